@@ -1,0 +1,57 @@
+#include <SettingsWrapper/ByteArrayConverter.h>
+
+#include "bytearray_codec_p.h"
+#include "scalar_codec_p.h"
+
+namespace Zelkar::App {
+
+template <typename T>
+ByteArrayConverter<T>& ByteArrayConverter<T>::operator=(const ByteArrayConverter& /*other*/)
+{
+    return *this;
+}
+
+template <typename T>
+ByteArrayConverter<T>& ByteArrayConverter<T>::operator=(ByteArrayConverter&& /*other*/) noexcept
+{
+    return *this;
+}
+
+template <typename T>
+ByteVector ByteArrayConverter<T>::operator()(detail::EncodeArgument<T> value)
+{
+    if constexpr (std::is_same_v<T, QByteArray>) {
+        return codec::encodeByteArray(value);
+    } else {
+        return codec::encodeScalar<T>(value);
+    }
+}
+
+template <typename T>
+T ByteArrayConverter<T>::operator()(const ByteVector& bytes)
+{
+    if constexpr (std::is_same_v<T, QByteArray>) {
+        return codec::decodeByteArray(bytes);
+    } else {
+        return codec::decodeScalar<T>(bytes);
+    }
+}
+
+// Exported through the declarations in the header.
+template struct ByteArrayConverter<signed char>;
+template struct ByteArrayConverter<char>;
+template struct ByteArrayConverter<unsigned char>;
+template struct ByteArrayConverter<short>;
+template struct ByteArrayConverter<unsigned short>;
+template struct ByteArrayConverter<int>;
+template struct ByteArrayConverter<unsigned int>;
+template struct ByteArrayConverter<long>;
+template struct ByteArrayConverter<unsigned long>;
+template struct ByteArrayConverter<long long>;
+template struct ByteArrayConverter<unsigned long long>;
+template struct ByteArrayConverter<float>;
+template struct ByteArrayConverter<double>;
+template struct ByteArrayConverter<bool>;
+template struct ByteArrayConverter<QByteArray>;
+
+}  // namespace Zelkar::App

@@ -1,0 +1,160 @@
+#pragma once
+
+// The fixed-width little-endian forms of the fourteen fundamental types.
+
+#include <SettingsWrapper/ByteArrayConverter.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+
+namespace Zelkar::App::codec {
+
+// The stored width: fixed by the format, not by the host (long is 4 bytes everywhere).
+template <typename T>
+constexpr std::size_t storedWidth()
+{
+    if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, char>
+                  || std::is_same_v<T, signed char> || std::is_same_v<T, unsigned char>) {
+        return 1;
+    } else if constexpr (std::is_same_v<T, short> || std::is_same_v<T, unsigned short>) {
+        return 2;
+    } else if constexpr (std::is_same_v<T, int> || std::is_same_v<T, unsigned int>
+                         || std::is_same_v<T, long> || std::is_same_v<T, unsigned long>
+                         || std::is_same_v<T, float>) {
+        return 4;
+    } else {
+        static_assert(std::is_same_v<T, long long> || std::is_same_v<T, unsigned long long>
+                      || std::is_same_v<T, double>);
+        return 8;
+    }
+}
+
+template <typename T>
+constexpr const char* typeName()
+{
+    if constexpr (std::is_same_v<T, bool>) {
+        return "bool";
+    } else if constexpr (std::is_same_v<T, char>) {
+        return "char";
+    } else if constexpr (std::is_same_v<T, signed char>) {
+        return "signed char";
+    } else if constexpr (std::is_same_v<T, unsigned char>) {
+        return "unsigned char";
+    } else if constexpr (std::is_same_v<T, short>) {
+        return "short";
+    } else if constexpr (std::is_same_v<T, unsigned short>) {
+        return "unsigned short";
+    } else if constexpr (std::is_same_v<T, int>) {
+        return "int";
+    } else if constexpr (std::is_same_v<T, unsigned int>) {
+        return "unsigned int";
+    } else if constexpr (std::is_same_v<T, long>) {
+        return "long";
+    } else if constexpr (std::is_same_v<T, unsigned long>) {
+        return "unsigned long";
+    } else if constexpr (std::is_same_v<T, long long>) {
+        return "long long";
+    } else if constexpr (std::is_same_v<T, unsigned long long>) {
+        return "unsigned long long";
+    } else if constexpr (std::is_same_v<T, float>) {
+        return "float";
+    } else {
+        static_assert(std::is_same_v<T, double>);
+        return "double";
+    }
+}
+
+// The unsigned integer of the stored width, holding the value's bits.
+template <std::size_t N>
+using Pattern = std::conditional_t<
+    N == 1, std::uint8_t,
+    std::conditional_t<N == 2, std::uint16_t,
+                       std::conditional_t<N == 4, std::uint32_t, std::uint64_t>>>;
+
+// Where long is wider than its stored form, a value that does not fit is refused rather
+// than cut to its low 32 bits.
+template <typename T>
+void checkStoredRange(T value)
+{
+    if constexpr ((std::is_same_v<T, long> || std::is_same_v<T, unsigned long>)
+                  && sizeof(T) * CHAR_BIT > 32) {
+        using Limits = std::numeric_limits<
+            std::conditional_t<std::is_signed_v<T>, std::int32_t, std::uint32_t>>;
+        if (value < static_cast<T>(Limits::min()) || value > static_cast<T>(Limits::max())) {
+            throw std::out_of_range(std::string("ByteArrayConverter<") + typeName<T>()
+                                    + ">: " + std::to_string(value)
+                                    + " does not fit the 4-byte stored form");
+        }
+    }
+}
+
+template <typename T>
+Pattern<storedWidth<T>()> toPattern(T value)
+{
+    using P = Pattern<storedWidth<T>()>;
+    if constexpr (std::is_floating_point_v<T>) {
+        static_assert(sizeof(T) == sizeof(P) && std::numeric_limits<T>::is_iec559);
+        P bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        return bits;
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return value ? 1U : 0U;
+    } else {
+        // Conversion to unsigned is modular: the two's-complement bits of the low N bytes.
+        return static_cast<P>(value);
+    }
+}
+
+template <typename T>
+T fromPattern(Pattern<storedWidth<T>()> bits)
+{
+    if constexpr (std::is_floating_point_v<T>) {
+        T value{};
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return bits != 0;
+    } else if constexpr (std::is_signed_v<T>) {
+        // The top bit of the last byte is the sign, whatever T's width on this host.
+        using Signed = std::make_signed_t<decltype(bits)>;
+        return static_cast<T>(static_cast<Signed>(bits));
+    } else {
+        return static_cast<T>(bits);
+    }
+}
+
+template <typename T>
+ByteVector encodeScalar(T value)
+{
+    constexpr std::size_t width = storedWidth<T>();
+    checkStoredRange(value);
+    const auto bits = toPattern(value);
+    ByteVector bytes(width);
+    for (std::size_t i = 0; i < width; ++i) {
+        bytes[i] = static_cast<unsigned char>((bits >> (8 * i)) & 0xFFU);
+    }
+    return bytes;
+}
+
+template <typename T>
+T decodeScalar(const ByteVector& bytes)
+{
+    constexpr std::size_t width = storedWidth<T>();
+    if (bytes.size() < width) {
+        throw std::invalid_argument(std::string("ByteArrayConverter<") + typeName<T>()
+                                    + ">: needs " + std::to_string(width) + " bytes, got "
+                                    + std::to_string(bytes.size()));
+    }
+    Pattern<width> bits = 0;
+    for (std::size_t i = 0; i < width; ++i) {
+        bits |= static_cast<Pattern<width>>(static_cast<Pattern<width>>(bytes[i]) << (8 * i));
+    }
+    return fromPattern<T>(bits);
+}
+
+}  // namespace Zelkar::App::codec

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <SettingsWrapper/ByteArrayConverter.h>
+#include <SettingsWrapper/SettingsStorage.h>
+#include <SettingsWrapper/detail/QtValueTypes.h>
+#include <SettingsWrapper/settingswrapper_export.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+namespace Zelkar::App {
+
+namespace detail {
+template <typename T>
+using SetArgument = std::conditional_t<std::is_fundamental_v<T>, T, const T&>;
+
+constexpr std::size_t alignUp(std::size_t offset, std::size_t alignment)
+{
+    return (offset + alignment - 1) / alignment * alignment;
+}
+}  // namespace detail
+
+/// One stored setting: a key, the value to use when nothing is stored, and a share of the
+/// backend that keeps it.
+///
+/// `get` reads and converts on every call, `forceSet` converts and writes on every call;
+/// nothing is cached and the wrapper itself never changes. Each call makes exactly one backend
+/// call, through a share of the backend taken for that call, so the backend outlives the call
+/// even if every other share is released meanwhile.
+///
+/// Provided for:
+/// - `QByteArray`: stored with `setBytes`/`getBytes` as the array's bytes, exactly.
+/// - `QStringList`: stored with `setString`/`getString` as one line of ASCII text, each item's
+///   UTF-8 in standard Base64 and the items separated by single spaces. An empty list and a
+///   list of one empty item are both the empty text, and read back as an empty list. The
+///   default comes back only when the key holds nothing; any stored text reads back as some
+///   list (invalid Base64 or UTF-8 is decoded leniently).
+///
+/// Errors: whatever the backend, Qt or the UTF-8 layer throws passes through unchanged, and
+/// std::bad_alloc when memory runs out. After any failure the wrapper is unchanged and the
+/// backend's share count is back to what it was.
+///
+/// Thread safety: the wrapper takes no lock. Several threads may call `get` and `forceSet` on
+/// one wrapper at once while nobody assigns to or destroys it; whether that is safe for the
+/// backend is the backend's affair.
+///
+/// Binary interface: the exported members read the data members in place, so their order and
+/// types are fixed.
+template <typename T>
+class SettingsWrapper {
+public:
+    SettingsWrapper(std::shared_ptr<SettingsStorage> storage, std::string key,
+                    T defaultValue = T())
+        : m_storage(std::move(storage)), m_defaultValue(std::move(defaultValue)),
+          m_key(std::move(key))
+    {
+        static_assert(hasInterfaceLayout());
+    }
+
+    /// The stored value, or a copy of the default when the backend holds nothing for the key.
+    T get() const;
+    /// Writes `value`, on every call: nothing is compared with the default or what is stored.
+    void forceSet(detail::SetArgument<T> value);
+
+    const std::string& key() const { return m_key; }
+    const T& defaultValue() const { return m_defaultValue; }
+    const std::shared_ptr<SettingsStorage>& storage() const { return m_storage; }
+
+private:
+    static constexpr bool hasInterfaceLayout()
+    {
+        if constexpr (std::is_standard_layout_v<SettingsWrapper>) {
+            constexpr std::size_t storage = detail::alignUp(
+                sizeof(std::uint32_t), alignof(std::shared_ptr<SettingsStorage>));
+            constexpr std::size_t value = detail::alignUp(
+                storage + sizeof(std::shared_ptr<SettingsStorage>), alignof(T));
+            constexpr std::size_t key = detail::alignUp(value + sizeof(T), alignof(std::string));
+            return offsetof(SettingsWrapper, m_reserved) == 0
+                && offsetof(SettingsWrapper, m_storage) == storage
+                && offsetof(SettingsWrapper, m_defaultValue) == value
+                && offsetof(SettingsWrapper, m_key) == key;
+        }
+        return true;
+    }
+
+    std::uint32_t m_reserved = 0;  // never read or written by get or forceSet
+    std::shared_ptr<SettingsStorage> m_storage;
+    T m_defaultValue;
+    std::string m_key;
+};
+
+template <>
+SETTINGSWRAPPER_EXPORT QByteArray SettingsWrapper<QByteArray>::get() const;
+template <>
+SETTINGSWRAPPER_EXPORT void SettingsWrapper<QByteArray>::forceSet(const QByteArray& value);
+template <>
+SETTINGSWRAPPER_EXPORT QStringList SettingsWrapper<QStringList>::get() const;
+template <>
+SETTINGSWRAPPER_EXPORT void SettingsWrapper<QStringList>::forceSet(const QStringList& value);
+
+}  // namespace Zelkar::App
