@@ -14,22 +14,21 @@
 
 namespace Zelkar::App::codec {
 
+template <typename T, typename... Candidates>
+constexpr bool isAnyOf = (std::is_same_v<T, Candidates> || ...);
+
 // The stored width: fixed by the format, not by the host (long is 4 bytes everywhere).
 template <typename T>
 constexpr std::size_t storedWidth()
 {
-    if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, char>
-                  || std::is_same_v<T, signed char> || std::is_same_v<T, unsigned char>) {
+    if constexpr (isAnyOf<T, bool, char, signed char, unsigned char>) {
         return 1;
-    } else if constexpr (std::is_same_v<T, short> || std::is_same_v<T, unsigned short>) {
+    } else if constexpr (isAnyOf<T, short, unsigned short>) {
         return 2;
-    } else if constexpr (std::is_same_v<T, int> || std::is_same_v<T, unsigned int>
-                         || std::is_same_v<T, long> || std::is_same_v<T, unsigned long>
-                         || std::is_same_v<T, float>) {
+    } else if constexpr (isAnyOf<T, int, unsigned int, long, unsigned long, float>) {
         return 4;
     } else {
-        static_assert(std::is_same_v<T, long long> || std::is_same_v<T, unsigned long long>
-                      || std::is_same_v<T, double>);
+        static_assert(isAnyOf<T, long long, unsigned long long, double>);
         return 8;
     }
 }
@@ -81,8 +80,8 @@ using Pattern = std::conditional_t<
 template <typename T>
 void checkStoredRange(T value)
 {
-    if constexpr ((std::is_same_v<T, long> || std::is_same_v<T, unsigned long>)
-                  && sizeof(T) * CHAR_BIT > 32) {
+    constexpr bool widerThanStored = isAnyOf<T, long, unsigned long> && sizeof(T) * CHAR_BIT > 32;
+    if constexpr (widerThanStored) {
         using Limits = std::numeric_limits<
             std::conditional_t<std::is_signed_v<T>, std::int32_t, std::uint32_t>>;
         if (value < static_cast<T>(Limits::min()) || value > static_cast<T>(Limits::max())) {
@@ -146,8 +145,8 @@ T decodeScalar(const ByteVector& bytes)
 {
     constexpr std::size_t width = storedWidth<T>();
     if (bytes.size() < width) {
-        throw std::invalid_argument(std::string("ByteArrayConverter<") + typeName<T>()
-                                    + ">: needs " + std::to_string(width) + " bytes, got "
+        throw std::invalid_argument(std::string("ByteArrayConverter<") + typeName<T>() + ">: needs "
+                                    + std::to_string(width) + " bytes, got "
                                     + std::to_string(bytes.size()));
     }
     Pattern<width> bits = 0;

@@ -9,8 +9,10 @@ QByteArray SettingsWrapper<QByteArray>::get() const
 {
     // The default's bytes are built anew on every call: nothing is cached.
     const ByteVector defaultBytes = ByteArrayConverter<QByteArray>()(m_defaultValue);
-    const ByteVector stored = settings::callWithShare(
-        m_storage, [&](const SettingsStorage& storage) { return storage.getBytes(m_key, defaultBytes); });
+    const ByteVector stored
+        = settings::callWithShare(m_storage, [&](const SettingsStorage& storage) {
+              return storage.getBytes(m_key, defaultBytes);
+          });
     return ByteArrayConverter<QByteArray>()(stored);
 }
 

@@ -27,8 +27,8 @@ QString encodeList(const QStringList& items)
 QStringList decodeList(const std::string& stored)
 {
     const QString text = Zelkar::Util::Utf8ToQString(stored);
-    const QStringList parts =
-        text.split(QString::fromLatin1(" "), Qt::KeepEmptyParts, Qt::CaseSensitive);
+    const QStringList parts
+        = text.split(QString::fromLatin1(" "), Qt::KeepEmptyParts, Qt::CaseSensitive);
     QStringList items;
     items.reserve(parts.size());
     for (const QString& part : parts) {
@@ -51,9 +51,10 @@ QStringList SettingsWrapper<QStringList>::get() const
     static const std::string absentMarker(
         "@$SettingsWrapperAbsentValueMarker0123456789ZelkarQStringListKey$@");
 
-    const std::string stored = settings::callWithShare(
-        m_storage,
-        [&](const SettingsStorage& storage) { return storage.getString(m_key, absentMarker); });
+    const std::string stored
+        = settings::callWithShare(m_storage, [&](const SettingsStorage& storage) {
+              return storage.getString(m_key, absentMarker);
+          });
     if (stored == absentMarker) {
         return m_defaultValue;
     }

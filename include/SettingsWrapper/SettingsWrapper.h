@@ -53,8 +53,7 @@ constexpr std::size_t alignUp(std::size_t offset, std::size_t alignment)
 template <typename T>
 class SettingsWrapper {
 public:
-    SettingsWrapper(std::shared_ptr<SettingsStorage> storage, std::string key,
-                    T defaultValue = T())
+    SettingsWrapper(std::shared_ptr<SettingsStorage> storage, std::string key, T defaultValue = T())
         : m_storage(std::move(storage)), m_defaultValue(std::move(defaultValue)),
           m_key(std::move(key))
     {
@@ -74,10 +73,10 @@ private:
     static constexpr bool hasInterfaceLayout()
     {
         if constexpr (std::is_standard_layout_v<SettingsWrapper>) {
-            constexpr std::size_t storage = detail::alignUp(
-                sizeof(std::uint32_t), alignof(std::shared_ptr<SettingsStorage>));
-            constexpr std::size_t value = detail::alignUp(
-                storage + sizeof(std::shared_ptr<SettingsStorage>), alignof(T));
+            constexpr std::size_t storage
+                = detail::alignUp(sizeof(std::uint32_t), alignof(std::shared_ptr<SettingsStorage>));
+            constexpr std::size_t value
+                = detail::alignUp(storage + sizeof(std::shared_ptr<SettingsStorage>), alignof(T));
             constexpr std::size_t key = detail::alignUp(value + sizeof(T), alignof(std::string));
             return offsetof(SettingsWrapper, m_reserved) == 0
                 && offsetof(SettingsWrapper, m_storage) == storage

@@ -1,0 +1,33 @@
+# Compares the library's defined dynamic symbols (demangled) with the expected list, both ways:
+# a missing member breaks applications, anything extra is surface we did not mean to export.
+execute_process(
+    COMMAND ${NM} -D -C --defined-only ${LIBRARY}
+    OUTPUT_VARIABLE table
+    RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
+endif()
+
+string(REPLACE "\n" ";" lines "${table}")
+set(actual "")
+foreach(line IN LISTS lines)
+    # "<address> <type> <name>"; the name itself holds spaces.
+    if(line MATCHES "^[0-9a-fA-F]+ [A-Za-z] (.+)$")
+        list(APPEND actual "${CMAKE_MATCH_1}")
+    endif()
+endforeach()
+
+file(STRINGS ${EXPECTED} expected REGEX "^[^#]")
+
+set(missing ${expected})
+list(REMOVE_ITEM missing ${actual})
+set(extra ${actual})
+list(REMOVE_ITEM extra ${expected})
+
+list(LENGTH actual actual_count)
+message(STATUS "${actual_count} symbols defined in ${LIBRARY}")
+if(missing OR extra)
+    list(JOIN missing "\n  " missing_text)
+    list(JOIN extra "\n  " extra_text)
+    message(FATAL_ERROR "Exported surface differs.\nMissing:\n  ${missing_text}\nUnexpected:\n  ${extra_text}")
+endif()

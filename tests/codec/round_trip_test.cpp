@@ -1,0 +1,132 @@
+#include "support/Bits.h"
+
+#include <SettingsWrapper/ByteArrayConverter.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <type_traits>
+#include <vector>
+
+using testing_support::bitsOf;
+using testing_support::fromBits;
+using Zelkar::App::ByteArrayConverter;
+using Zelkar::App::ByteVector;
+
+namespace {
+
+// The range that the stored form holds: long and unsigned long keep 32 bits on every host.
+template <typename T>
+std::vector<T> boundaryValues()
+{
+    if constexpr (std::is_same_v<T, bool>) {
+        return {false, true};
+    } else {
+        using Stored = std::conditional_t<
+            std::is_same_v<T, long>, std::int32_t,
+            std::conditional_t<std::is_same_v<T, unsigned long>, std::uint32_t, T>>;
+        const T low = static_cast<T>(std::numeric_limits<Stored>::min());
+        const T high = static_cast<T>(std::numeric_limits<Stored>::max());
+        std::vector<T> values{low, static_cast<T>(low + 1), 0, 1, static_cast<T>(high - 1), high};
+        if constexpr (std::is_signed_v<T>) {
+            values.push_back(static_cast<T>(-1));
+        }
+        return values;
+    }
+}
+
+template <typename T>
+class IntegerRoundTrip : public ::testing::Test {
+};
+
+using IntegerTypes
+    = ::testing::Types<signed char, char, unsigned char, short, unsigned short, int, unsigned int,
+                       long, unsigned long, long long, unsigned long long, bool>;
+TYPED_TEST_SUITE(IntegerRoundTrip, IntegerTypes);
+
+TYPED_TEST(IntegerRoundTrip, DecodingTheEncodedFormGivesTheValueBack)
+{
+    ByteArrayConverter<TypeParam> converter;
+    for (const TypeParam value : boundaryValues<TypeParam>()) {
+        SCOPED_TRACE(::testing::PrintToString(value));
+        EXPECT_EQ(converter(converter(value)), value);
+    }
+}
+
+// On hosts that return floating-point values on the x87 stack (32-bit x86), loading a
+// signalling NaN into an x87 register sets its quiet bit; every other pattern survives.
+constexpr bool returnsThroughX87()
+{
+#if (defined(__i386__) || defined(_M_IX86))
+    return true;
+#else
+    return false;
+#endif
+}
+
+template <typename Bits>
+Bits expectedAfterReturn(Bits bits, Bits exponentMask, Bits quietBit)
+{
+    const Bits mantissaMask = (quietBit << 1U) - 1U;
+    const bool isNaN = (bits & exponentMask) == exponentMask && (bits & mantissaMask) != 0;
+    const bool signalling = isNaN && (bits & quietBit) == 0;
+    return (returnsThroughX87() && signalling) ? (bits | quietBit) : bits;
+}
+
+TEST(FloatRoundTrip, EveryBitPatternComesBack)
+{
+    const std::vector<std::uint32_t> patterns{0x00000000, 0x80000000, 0x3F800000, 0xC0200000,
+                                              0x7F7FFFFF, 0x00800000, 0x00000001, 0x807FFFFF,
+                                              0x7F800000, 0xFF800000, 0x7FC00000, 0xFFC00001,
+                                              0x7FC12345, 0x7F800001, 0x7FA00000, 0xFFBFFFFF};
+    ByteArrayConverter<float> converter;
+    for (const std::uint32_t pattern : patterns) {
+        SCOPED_TRACE(::testing::Message() << std::hex << pattern);
+        const ByteVector form = converter(fromBits<float>(pattern));
+        EXPECT_EQ(bitsOf(converter(form)),
+                  expectedAfterReturn<std::uint32_t>(pattern, 0x7F800000U, 0x00400000U));
+    }
+}
+
+TEST(DoubleRoundTrip, EveryBitPatternComesBack)
+{
+    const std::vector<std::uint64_t> patterns{
+        0x0000000000000000, 0x8000000000000000, 0x3FF0000000000000, 0x7FEFFFFFFFFFFFFF,
+        0x0000000000000001, 0x800FFFFFFFFFFFFF, 0x7FF0000000000000, 0xFFF0000000000000,
+        0x7FF8000000000000, 0xFFF8000000000001, 0x7FF80000DEADBEEF, 0x7FF0000000000001,
+        0x7FF4000000000000, 0xFFF7FFFFFFFFFFFF};
+    ByteArrayConverter<double> converter;
+    for (const std::uint64_t pattern : patterns) {
+        SCOPED_TRACE(::testing::Message() << std::hex << pattern);
+        const ByteVector form = converter(fromBits<double>(pattern));
+        EXPECT_EQ(bitsOf(converter(form)),
+                  expectedAfterReturn<std::uint64_t>(pattern, 0x7FF0000000000000ULL,
+                                                     0x0008000000000000ULL));
+    }
+}
+
+TEST(Converter, IsAStatelessValueThatStandardAlgorithmsCanCopy)
+{
+    static_assert(std::is_trivially_copy_constructible_v<ByteArrayConverter<int>>);
+    static_assert(std::is_trivially_move_constructible_v<ByteArrayConverter<QByteArray>>);
+    static_assert(std::is_trivially_destructible_v<ByteArrayConverter<double>>);
+
+    const std::vector<short> values{1, -2, 0x1234};
+    std::vector<ByteVector> forms;
+    std::transform(values.begin(), values.end(), std::back_inserter(forms),
+                   ByteArrayConverter<short>());
+    std::vector<short> decoded;
+    std::transform(forms.begin(), forms.end(), std::back_inserter(decoded),
+                   ByteArrayConverter<short>());
+    EXPECT_EQ(decoded, values);
+
+    ByteArrayConverter<short> first;
+    ByteArrayConverter<short> second;
+    EXPECT_EQ(&(first = second), &first);
+    EXPECT_EQ(&(first = ByteArrayConverter<short>()), &first);
+}
+
+}  // namespace
