@@ -32,13 +32,24 @@ constexpr std::size_t alignUp(std::size_t offset, std::size_t alignment)
 /// call, through a share of the backend taken for that call, so the backend outlives the call
 /// even if every other share is released meanwhile.
 ///
-/// Provided for:
+/// `get` and `forceSet` are provided for:
 /// - `QByteArray`: stored with `setBytes`/`getBytes` as the array's bytes, exactly.
 /// - `QStringList`: stored with `setString`/`getString` as one line of ASCII text, each item's
 ///   UTF-8 in standard Base64 and the items separated by single spaces. An empty list and a
 ///   list of one empty item are both the empty text, and read back as an empty list. The
 ///   default comes back only when the key holds nothing; any stored text reads back as some
 ///   list (invalid Base64 or UTF-8 is decoded leniently).
+/// - `bool`: `setBool`/`getBool`.
+/// - `char`, `signed char`, `short`, `int`, `long`, `long long`: `setInt`/`getInt` (the
+///   host's `long`, as a number; not the codec's 4-byte form).
+/// - `unsigned char`, `unsigned short`, `unsigned int`, `unsigned long`,
+///   `unsigned long long`: `setUInt`/`getUInt`.
+/// - `float`, `double`: `setDouble`/`getDouble`.
+/// - `QString`: `setString`/`getString` with its UTF-8. The default comes back only when the
+///   key holds nothing; a stored empty string reads back as an empty string.
+/// A stored number outside the range of `T` throws `std::out_of_range` naming the key
+/// (for `float`: a finite value beyond its largest magnitude); nothing is narrowed silently.
+/// `isSet` and `reset` work for every `T`.
 ///
 /// Errors: whatever the backend, Qt or the UTF-8 layer throws passes through unchanged, and
 /// std::bad_alloc when memory runs out. After any failure the wrapper is unchanged and the
@@ -64,6 +75,19 @@ public:
     T get() const;
     /// Writes `value`, on every call: nothing is compared with the default or what is stored.
     void forceSet(detail::SetArgument<T> value);
+
+    /// Whether the backend holds a value under the key (its `contains`).
+    bool isSet() const
+    {
+        const std::shared_ptr<SettingsStorage> share = m_storage;
+        return share->contains(m_key);
+    }
+    /// Removes the stored value (the backend's `remove`): the next `get` yields the default.
+    void reset()
+    {
+        const std::shared_ptr<SettingsStorage> share = m_storage;
+        share->remove(m_key);
+    }
 
     const std::string& key() const { return m_key; }
     const T& defaultValue() const { return m_defaultValue; }
@@ -100,5 +124,65 @@ template <>
 SETTINGSWRAPPER_EXPORT QStringList SettingsWrapper<QStringList>::get() const;
 template <>
 SETTINGSWRAPPER_EXPORT void SettingsWrapper<QStringList>::forceSet(const QStringList& value);
+template <>
+SETTINGSWRAPPER_EXPORT bool SettingsWrapper<bool>::get() const;
+template <>
+SETTINGSWRAPPER_EXPORT void SettingsWrapper<bool>::forceSet(bool value);
+template <>
+SETTINGSWRAPPER_EXPORT char SettingsWrapper<char>::get() const;
+template <>
+SETTINGSWRAPPER_EXPORT void SettingsWrapper<char>::forceSet(char value);
+template <>
+SETTINGSWRAPPER_EXPORT signed char SettingsWrapper<signed char>::get() const;
+template <>
+SETTINGSWRAPPER_EXPORT void SettingsWrapper<signed char>::forceSet(signed char value);
+template <>
+SETTINGSWRAPPER_EXPORT unsigned char SettingsWrapper<unsigned char>::get() const;
+template <>
+SETTINGSWRAPPER_EXPORT void SettingsWrapper<unsigned char>::forceSet(unsigned char value);
+template <>
+SETTINGSWRAPPER_EXPORT short SettingsWrapper<short>::get() const;
+template <>
+SETTINGSWRAPPER_EXPORT void SettingsWrapper<short>::forceSet(short value);
+template <>
+SETTINGSWRAPPER_EXPORT unsigned short SettingsWrapper<unsigned short>::get() const;
+template <>
+SETTINGSWRAPPER_EXPORT void SettingsWrapper<unsigned short>::forceSet(unsigned short value);
+template <>
+SETTINGSWRAPPER_EXPORT int SettingsWrapper<int>::get() const;
+template <>
+SETTINGSWRAPPER_EXPORT void SettingsWrapper<int>::forceSet(int value);
+template <>
+SETTINGSWRAPPER_EXPORT unsigned int SettingsWrapper<unsigned int>::get() const;
+template <>
+SETTINGSWRAPPER_EXPORT void SettingsWrapper<unsigned int>::forceSet(unsigned int value);
+template <>
+SETTINGSWRAPPER_EXPORT long SettingsWrapper<long>::get() const;
+template <>
+SETTINGSWRAPPER_EXPORT void SettingsWrapper<long>::forceSet(long value);
+template <>
+SETTINGSWRAPPER_EXPORT unsigned long SettingsWrapper<unsigned long>::get() const;
+template <>
+SETTINGSWRAPPER_EXPORT void SettingsWrapper<unsigned long>::forceSet(unsigned long value);
+template <>
+SETTINGSWRAPPER_EXPORT long long SettingsWrapper<long long>::get() const;
+template <>
+SETTINGSWRAPPER_EXPORT void SettingsWrapper<long long>::forceSet(long long value);
+template <>
+SETTINGSWRAPPER_EXPORT unsigned long long SettingsWrapper<unsigned long long>::get() const;
+template <>
+SETTINGSWRAPPER_EXPORT void SettingsWrapper<unsigned long long>::forceSet(unsigned long long value);
+template <>
+SETTINGSWRAPPER_EXPORT float SettingsWrapper<float>::get() const;
+template <>
+SETTINGSWRAPPER_EXPORT void SettingsWrapper<float>::forceSet(float value);
+template <>
+SETTINGSWRAPPER_EXPORT double SettingsWrapper<double>::get() const;
+template <>
+SETTINGSWRAPPER_EXPORT void SettingsWrapper<double>::forceSet(double value);
+template <>
+SETTINGSWRAPPER_EXPORT QString SettingsWrapper<QString>::get() const;
+template <>
+SETTINGSWRAPPER_EXPORT void SettingsWrapper<QString>::forceSet(const QString& value);
 
 }  // namespace Zelkar::App
