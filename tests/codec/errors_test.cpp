@@ -58,10 +58,18 @@ TEST(ShortVectorMessage, NamesTheType)
               "ByteArrayConverter<unsigned long long>: needs 8 bytes, got 0");
 }
 
-TEST(LongRange, ValuesOutsideTheFourByteFormAreRefusedOnWideLongHosts)
+TEST(LongRange, EveryValueFitsWhereLongHasThirtyTwoBitsAndWiderOnesAreRefusedElsewhere)
 {
     if constexpr (sizeof(long) * CHAR_BIT <= 32) {
-        GTEST_SKIP() << "long has 32 bits here: every value fits the stored form";
+        // The stored form holds the whole range: the limits of long itself encode and decode.
+        EXPECT_EQ(testing_support::hex(ByteArrayConverter<long>()(LONG_MIN)), "00 00 00 80");
+        EXPECT_EQ(testing_support::hex(ByteArrayConverter<long>()(LONG_MAX)), "FF FF FF 7F");
+        EXPECT_EQ(testing_support::hex(ByteArrayConverter<unsigned long>()(ULONG_MAX)),
+                  "FF FF FF FF");
+        EXPECT_EQ(ByteArrayConverter<long>()(ByteArrayConverter<long>()(LONG_MIN)), LONG_MIN);
+        EXPECT_EQ(
+            ByteArrayConverter<unsigned long>()(ByteArrayConverter<unsigned long>()(ULONG_MAX)),
+            ULONG_MAX);
     } else {
         const long above = static_cast<long>(INT32_MAX) + 1;
         const long below = static_cast<long>(INT32_MIN) - 1;

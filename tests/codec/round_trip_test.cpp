@@ -56,6 +56,36 @@ TYPED_TEST(IntegerRoundTrip, DecodingTheEncodedFormGivesTheValueBack)
     }
 }
 
+// long and unsigned long across the whole range of their 4-byte form, in steps of a prime so
+// that each byte takes many values; where long has 32 bits this is long's own full range.
+TEST(LongRoundTrip, TheWholeFourByteRangeComesBack)
+{
+    constexpr std::int64_t step = 65521;
+    ByteArrayConverter<long> signedConverter;
+    ByteArrayConverter<unsigned long> unsignedConverter;
+    std::vector<std::int64_t> values;
+    for (std::int64_t v = std::numeric_limits<std::int32_t>::min();
+         v < std::numeric_limits<std::int32_t>::max(); v += step) {
+        values.push_back(v);
+    }
+    values.push_back(std::numeric_limits<std::int32_t>::max());
+
+    std::vector<std::int64_t> signedMismatches;
+    std::vector<std::int64_t> unsignedMismatches;
+    for (const std::int64_t v : values) {
+        const auto value = static_cast<long>(v);
+        if (signedConverter(signedConverter(value)) != value) {
+            signedMismatches.push_back(v);
+        }
+        const auto unsignedValue = static_cast<unsigned long>(static_cast<std::uint32_t>(v));
+        if (unsignedConverter(unsignedConverter(unsignedValue)) != unsignedValue) {
+            unsignedMismatches.push_back(v);
+        }
+    }
+    EXPECT_TRUE(signedMismatches.empty()) << ::testing::PrintToString(signedMismatches);
+    EXPECT_TRUE(unsignedMismatches.empty()) << ::testing::PrintToString(unsignedMismatches);
+}
+
 // On hosts that return floating-point values on the x87 stack (32-bit x86), loading a
 // signalling NaN into an x87 register sets its quiet bit; every other pattern survives.
 constexpr bool returnsThroughX87()
