@@ -124,8 +124,7 @@ double MemoryStorage::getDouble(const std::string& key, double defaultValue) con
     return load(m_mutex, m_values, key, defaultValue);
 }
 
-std::string MemoryStorage::getString(const std::string& key,
-                                     const std::string& defaultValue) const
+std::string MemoryStorage::getString(const std::string& key, const std::string& defaultValue) const
 {
     return load(m_mutex, m_values, key, defaultValue);
 }
