@@ -1,5 +1,6 @@
 #include <SettingsWrapper/SettingsWrapper.h>
 
+#include "absent_marker_p.h"
 #include "share_p.h"
 
 #include <ZQtUtil/Utf8.h>
@@ -44,13 +45,7 @@ QStringList decodeList(const std::string& stored)
 template <>
 QStringList SettingsWrapper<QStringList>::get() const
 {
-    // Passed as the default and compared with the result: its first and last two characters
-    // lie outside Base64 and are not spaces, so no text written by forceSet can equal it.
-    // Built once, on the first call, thread-safely; if building it throws, the next call
-    // tries again.
-    static const std::string absentMarker(
-        "@$SettingsWrapperAbsentValueMarker0123456789ZelkarQStringListKey$@");
-
+    const std::string& absentMarker = settings::absentValueMarker();
     const std::string stored
         = settings::callWithShare(m_storage, [&](const SettingsStorage& storage) {
               return storage.getString(m_key, absentMarker);

@@ -105,9 +105,9 @@ void QSettingsStorage::setString(const std::string& key, const std::string& valu
 void QSettingsStorage::setBytes(const std::string& key, const ByteVector& value)
 {
     const std::lock_guard lock(m_mutex);
-    m_settings->setValue(toKey(key),
-                         QByteArray(reinterpret_cast<const char*>(value.data()),
-                                    static_cast<int>(value.size())));
+    m_settings->setValue(
+        toKey(key),
+        QByteArray(reinterpret_cast<const char*>(value.data()), static_cast<int>(value.size())));
 }
 
 bool QSettingsStorage::getBool(const std::string& key, bool defaultValue) const

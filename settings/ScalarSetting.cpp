@@ -1,0 +1,280 @@
+#include <SettingsWrapper/SettingsWrapper.h>
+
+#include "share_p.h"
+
+#include <cmath>
+#include <cstdint>
+#include <iomanip>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+
+// The typed settings for bool, the character and integer types, float and double: each value
+// travels to the backend through the typed operation of its kind, as a number, so a settings
+// file shows it as one.
+
+namespace Zelkar::App {
+
+namespace {
+
+template <typename T>
+constexpr const char* typeName()
+{
+    if constexpr (std::is_same_v<T, char>) {
+        return "char";
+    } else if constexpr (std::is_same_v<T, signed char>) {
+        return "signed char";
+    } else if constexpr (std::is_same_v<T, unsigned char>) {
+        return "unsigned char";
+    } else if constexpr (std::is_same_v<T, short>) {
+        return "short";
+    } else if constexpr (std::is_same_v<T, unsigned short>) {
+        return "unsigned short";
+    } else if constexpr (std::is_same_v<T, int>) {
+        return "int";
+    } else if constexpr (std::is_same_v<T, unsigned int>) {
+        return "unsigned int";
+    } else if constexpr (std::is_same_v<T, long>) {
+        return "long";
+    } else if constexpr (std::is_same_v<T, unsigned long>) {
+        return "unsigned long";
+    } else if constexpr (std::is_same_v<T, long long>) {
+        return "long long";
+    } else if constexpr (std::is_same_v<T, unsigned long long>) {
+        return "unsigned long long";
+    } else {
+        static_assert(std::is_same_v<T, float>);
+        return "float";
+    }
+}
+
+template <typename T, typename Stored>
+[[noreturn]] void throwOutOfRange(const std::string& key, Stored stored)
+{
+    std::ostringstream message;
+    message << std::setprecision(std::numeric_limits<double>::max_digits10) << "SettingsWrapper<"
+            << typeName<T>() << ">: value " << stored << " stored under '" << key
+            << "' is out of its range";
+    throw std::out_of_range(message.str());
+}
+
+// The backend's integer kind for T: char follows its own signedness on the table of the
+// typed operations, so it is grouped with the signed types wherever it is signed.
+template <typename T>
+constexpr bool storedSigned = std::is_signed_v<T> || std::is_same_v<T, char>;
+
+template <typename T>
+T narrowInteger(const std::string& key, std::int64_t stored)
+{
+    if (stored < static_cast<std::int64_t>(std::numeric_limits<T>::min())
+        || stored > static_cast<std::int64_t>(std::numeric_limits<T>::max())) {
+        throwOutOfRange<T>(key, stored);
+    }
+    return static_cast<T>(stored);
+}
+
+template <typename T>
+T narrowInteger(const std::string& key, std::uint64_t stored)
+{
+    if (stored > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) {
+        throwOutOfRange<T>(key, stored);
+    }
+    return static_cast<T>(stored);
+}
+
+template <typename T>
+T getNumber(const std::shared_ptr<SettingsStorage>& storage, const std::string& key, T defaultValue)
+{
+    if constexpr (std::is_same_v<T, bool>) {
+        return settings::callWithShare(storage, [&](const SettingsStorage& backend) {
+            return backend.getBool(key, defaultValue);
+        });
+    } else if constexpr (std::is_floating_point_v<T>) {
+        const double stored = settings::callWithShare(storage, [&](const SettingsStorage& backend) {
+            return backend.getDouble(key, static_cast<double>(defaultValue));
+        });
+        if constexpr (std::is_same_v<T, float>) {
+            if (std::isfinite(stored) && std::fabs(stored) > std::numeric_limits<float>::max()) {
+                throwOutOfRange<T>(key, stored);
+            }
+        }
+        return static_cast<T>(stored);
+    } else if constexpr (storedSigned<T>) {
+        const std::int64_t stored
+            = settings::callWithShare(storage, [&](const SettingsStorage& backend) {
+                  return backend.getInt(key, static_cast<std::int64_t>(defaultValue));
+              });
+        return narrowInteger<T>(key, stored);
+    } else {
+        const std::uint64_t stored
+            = settings::callWithShare(storage, [&](const SettingsStorage& backend) {
+                  return backend.getUInt(key, static_cast<std::uint64_t>(defaultValue));
+              });
+        return narrowInteger<T>(key, stored);
+    }
+}
+
+template <typename T>
+void setNumber(const std::shared_ptr<SettingsStorage>& storage, const std::string& key, T value)
+{
+    settings::callWithShare(storage, [&](SettingsStorage& backend) {
+        if constexpr (std::is_same_v<T, bool>) {
+            backend.setBool(key, value);
+        } else if constexpr (std::is_floating_point_v<T>) {
+            backend.setDouble(key, static_cast<double>(value));
+        } else if constexpr (storedSigned<T>) {
+            backend.setInt(key, static_cast<std::int64_t>(value));
+        } else {
+            backend.setUInt(key, static_cast<std::uint64_t>(value));
+        }
+    });
+}
+
+}  // namespace
+
+// Explicit specialisations cannot come from a template, so each type gets its two one-line
+// members here.
+template <>
+bool SettingsWrapper<bool>::get() const
+{
+    return getNumber(m_storage, m_key, m_defaultValue);
+}
+template <>
+void SettingsWrapper<bool>::forceSet(bool value)
+{
+    setNumber(m_storage, m_key, value);
+}
+template <>
+char SettingsWrapper<char>::get() const
+{
+    return getNumber(m_storage, m_key, m_defaultValue);
+}
+template <>
+void SettingsWrapper<char>::forceSet(char value)
+{
+    setNumber(m_storage, m_key, value);
+}
+template <>
+signed char SettingsWrapper<signed char>::get() const
+{
+    return getNumber(m_storage, m_key, m_defaultValue);
+}
+template <>
+void SettingsWrapper<signed char>::forceSet(signed char value)
+{
+    setNumber(m_storage, m_key, value);
+}
+template <>
+unsigned char SettingsWrapper<unsigned char>::get() const
+{
+    return getNumber(m_storage, m_key, m_defaultValue);
+}
+template <>
+void SettingsWrapper<unsigned char>::forceSet(unsigned char value)
+{
+    setNumber(m_storage, m_key, value);
+}
+template <>
+short SettingsWrapper<short>::get() const
+{
+    return getNumber(m_storage, m_key, m_defaultValue);
+}
+template <>
+void SettingsWrapper<short>::forceSet(short value)
+{
+    setNumber(m_storage, m_key, value);
+}
+template <>
+unsigned short SettingsWrapper<unsigned short>::get() const
+{
+    return getNumber(m_storage, m_key, m_defaultValue);
+}
+template <>
+void SettingsWrapper<unsigned short>::forceSet(unsigned short value)
+{
+    setNumber(m_storage, m_key, value);
+}
+template <>
+int SettingsWrapper<int>::get() const
+{
+    return getNumber(m_storage, m_key, m_defaultValue);
+}
+template <>
+void SettingsWrapper<int>::forceSet(int value)
+{
+    setNumber(m_storage, m_key, value);
+}
+template <>
+unsigned int SettingsWrapper<unsigned int>::get() const
+{
+    return getNumber(m_storage, m_key, m_defaultValue);
+}
+template <>
+void SettingsWrapper<unsigned int>::forceSet(unsigned int value)
+{
+    setNumber(m_storage, m_key, value);
+}
+template <>
+long SettingsWrapper<long>::get() const
+{
+    return getNumber(m_storage, m_key, m_defaultValue);
+}
+template <>
+void SettingsWrapper<long>::forceSet(long value)
+{
+    setNumber(m_storage, m_key, value);
+}
+template <>
+unsigned long SettingsWrapper<unsigned long>::get() const
+{
+    return getNumber(m_storage, m_key, m_defaultValue);
+}
+template <>
+void SettingsWrapper<unsigned long>::forceSet(unsigned long value)
+{
+    setNumber(m_storage, m_key, value);
+}
+template <>
+long long SettingsWrapper<long long>::get() const
+{
+    return getNumber(m_storage, m_key, m_defaultValue);
+}
+template <>
+void SettingsWrapper<long long>::forceSet(long long value)
+{
+    setNumber(m_storage, m_key, value);
+}
+template <>
+unsigned long long SettingsWrapper<unsigned long long>::get() const
+{
+    return getNumber(m_storage, m_key, m_defaultValue);
+}
+template <>
+void SettingsWrapper<unsigned long long>::forceSet(unsigned long long value)
+{
+    setNumber(m_storage, m_key, value);
+}
+template <>
+float SettingsWrapper<float>::get() const
+{
+    return getNumber(m_storage, m_key, m_defaultValue);
+}
+template <>
+void SettingsWrapper<float>::forceSet(float value)
+{
+    setNumber(m_storage, m_key, value);
+}
+template <>
+double SettingsWrapper<double>::get() const
+{
+    return getNumber(m_storage, m_key, m_defaultValue);
+}
+template <>
+void SettingsWrapper<double>::forceSet(double value)
+{
+    setNumber(m_storage, m_key, value);
+}
+
+}  // namespace Zelkar::App

@@ -1,0 +1,35 @@
+#include <SettingsWrapper/SettingsWrapper.h>
+
+#include "absent_marker_p.h"
+#include "share_p.h"
+
+#include <ZQtUtil/Utf8.h>
+
+// A QString setting travels to the backend as its UTF-8. The same absent-value marker as the
+// string-list setting tells a key that holds nothing from one that holds an empty string.
+
+namespace Zelkar::App {
+
+template <>
+QString SettingsWrapper<QString>::get() const
+{
+    const std::string& absentMarker = settings::absentValueMarker();
+    const std::string stored
+        = settings::callWithShare(m_storage, [&](const SettingsStorage& storage) {
+              return storage.getString(m_key, absentMarker);
+          });
+    if (stored == absentMarker) {
+        return m_defaultValue;
+    }
+    return Zelkar::Util::Utf8ToQString(stored);
+}
+
+template <>
+void SettingsWrapper<QString>::forceSet(const QString& value)
+{
+    const std::string utf8 = Zelkar::Util::QStringToUtf8(value);
+    settings::callWithShare(m_storage,
+                            [&](SettingsStorage& storage) { storage.setString(m_key, utf8); });
+}
+
+}  // namespace Zelkar::App

@@ -1,0 +1,382 @@
+#include <SettingsWrapper/MemoryStorage.h>
+#include <SettingsWrapper/SettingsWrapper.h>
+
+#include "support/Bits.h"
+#include "support/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Zelkar::App::ByteVector;
+using Zelkar::App::MemoryStorage;
+using Zelkar::App::SettingsStorage;
+using Zelkar::App::SettingsWrapper;
+
+// Forwards to a MemoryStorage and records which operations were called and how many strong
+// shares of itself existed during each call.
+class Recorder final : public SettingsStorage {
+public:
+    struct Call {
+        std::string operation;
+        long shares;
+    };
+
+    static std::shared_ptr<Recorder> create()
+    {
+        auto recorder = std::make_shared<Recorder>();
+        recorder->m_self = recorder;
+        return recorder;
+    }
+
+    MemoryStorage& inner() { return m_inner; }
+    const std::vector<Call>& calls() const { return m_calls; }
+    void clear() { m_calls.clear(); }
+
+    void setBool(const std::string& k, bool v) override
+    {
+        note("setBool");
+        m_inner.setBool(k, v);
+    }
+    void setInt(const std::string& k, std::int64_t v) override
+    {
+        note("setInt");
+        m_inner.setInt(k, v);
+    }
+    void setUInt(const std::string& k, std::uint64_t v) override
+    {
+        note("setUInt");
+        m_inner.setUInt(k, v);
+    }
+    void setDouble(const std::string& k, double v) override
+    {
+        note("setDouble");
+        m_inner.setDouble(k, v);
+    }
+    void setString(const std::string& k, const std::string& v) override
+    {
+        note("setString");
+        m_inner.setString(k, v);
+    }
+    void setBytes(const std::string& k, const ByteVector& v) override
+    {
+        note("setBytes");
+        m_inner.setBytes(k, v);
+    }
+    bool getBool(const std::string& k, bool d) const override
+    {
+        note("getBool");
+        return m_inner.getBool(k, d);
+    }
+    std::int64_t getInt(const std::string& k, std::int64_t d) const override
+    {
+        note("getInt");
+        return m_inner.getInt(k, d);
+    }
+    std::uint64_t getUInt(const std::string& k, std::uint64_t d) const override
+    {
+        note("getUInt");
+        return m_inner.getUInt(k, d);
+    }
+    double getDouble(const std::string& k, double d) const override
+    {
+        note("getDouble");
+        return m_inner.getDouble(k, d);
+    }
+    std::string getString(const std::string& k, const std::string& d) const override
+    {
+        note("getString");
+        return m_inner.getString(k, d);
+    }
+    ByteVector getBytes(const std::string& k, const ByteVector& d) const override
+    {
+        note("getBytes");
+        return m_inner.getBytes(k, d);
+    }
+    bool contains(const std::string& k) const override
+    {
+        note("contains");
+        return m_inner.contains(k);
+    }
+    void remove(const std::string& k) override
+    {
+        note("remove");
+        m_inner.remove(k);
+    }
+
+private:
+    void note(const char* operation) const
+    {
+        m_calls.push_back({operation, m_self.lock().use_count() - 1});
+    }
+
+    MemoryStorage m_inner;
+    std::weak_ptr<Recorder> m_self;
+    mutable std::vector<Call> m_calls;
+};
+
+// The backend operations that each typed setting must use.
+template <typename T>
+struct Operations;
+template <>
+struct Operations<bool> {
+    static constexpr const char* set = "setBool";
+    static constexpr const char* get = "getBool";
+};
+template <typename T>
+struct SignedOperations {
+    static constexpr const char* set = "setInt";
+    static constexpr const char* get = "getInt";
+};
+template <typename T>
+struct UnsignedOperations {
+    static constexpr const char* set = "setUInt";
+    static constexpr const char* get = "getUInt";
+};
+// char goes through the signed operations whatever its signedness on the host.
+template <>
+struct Operations<char> : SignedOperations<char> {
+};
+template <>
+struct Operations<signed char> : SignedOperations<signed char> {
+};
+template <>
+struct Operations<short> : SignedOperations<short> {
+};
+template <>
+struct Operations<int> : SignedOperations<int> {
+};
+template <>
+struct Operations<long> : SignedOperations<long> {
+};
+template <>
+struct Operations<long long> : SignedOperations<long long> {
+};
+template <>
+struct Operations<unsigned char> : UnsignedOperations<unsigned char> {
+};
+template <>
+struct Operations<unsigned short> : UnsignedOperations<unsigned short> {
+};
+template <>
+struct Operations<unsigned int> : UnsignedOperations<unsigned int> {
+};
+template <>
+struct Operations<unsigned long> : UnsignedOperations<unsigned long> {
+};
+template <>
+struct Operations<unsigned long long> : UnsignedOperations<unsigned long long> {
+};
+template <>
+struct Operations<float> {
+    static constexpr const char* set = "setDouble";
+    static constexpr const char* get = "getDouble";
+};
+template <>
+struct Operations<double> : Operations<float> {
+};
+
+template <typename T>
+class ScalarSetting : public ::testing::Test {
+};
+
+using ScalarTypes = ::testing::Types<bool, char, signed char, unsigned char, short, unsigned short,
+                                     int, unsigned int, long, unsigned long, long long,
+                                     unsigned long long, float, double>;
+TYPED_TEST_SUITE(ScalarSetting, ScalarTypes);
+
+TYPED_TEST(ScalarSetting, RoundTripsItsLimitsWithOneBackendCallEach)
+{
+    using T = TypeParam;
+    const auto recorder = Recorder::create();
+    const T defaultValue = std::numeric_limits<T>::max();
+    SettingsWrapper<T> setting(recorder, "scalar", defaultValue);
+
+    EXPECT_EQ(setting.get(), defaultValue);
+    for (const T value : {std::numeric_limits<T>::lowest(), T(), T(1), defaultValue}) {
+        setting.forceSet(value);
+        EXPECT_EQ(setting.get(), value);
+    }
+
+    ASSERT_EQ(recorder->calls().size(), 9U);
+    for (std::size_t i = 0; i < recorder->calls().size(); ++i) {
+        const Recorder::Call& call = recorder->calls()[i];
+        EXPECT_EQ(call.operation, i % 2 == 0 ? Operations<T>::get : Operations<T>::set) << i;
+        EXPECT_EQ(call.shares, 3) << "the test's, the wrapper's and the call's own";
+    }
+    EXPECT_EQ(recorder.use_count(), 2);
+    EXPECT_EQ(setting.key(), "scalar");
+    EXPECT_EQ(setting.defaultValue(), defaultValue);
+}
+
+TYPED_TEST(ScalarSetting, IsSetAndResetUseContainsAndRemove)
+{
+    using T = TypeParam;
+    const auto recorder = Recorder::create();
+    SettingsWrapper<T> setting(recorder, "flag", T(1));
+
+    EXPECT_FALSE(setting.isSet());
+    setting.forceSet(T());
+    EXPECT_TRUE(setting.isSet());
+    EXPECT_EQ(setting.get(), T()) << "a stored value equal to T() is not the default";
+    setting.reset();
+    EXPECT_FALSE(setting.isSet());
+    EXPECT_EQ(setting.get(), T(1));
+
+    std::vector<std::string> operations;
+    for (const Recorder::Call& call : recorder->calls()) {
+        operations.push_back(call.operation);
+    }
+    EXPECT_EQ(
+        operations,
+        (std::vector<std::string>{"contains", Operations<T>::set, "contains", Operations<T>::get,
+                                  "remove", "contains", Operations<T>::get}));
+}
+
+TEST(ScalarSetting, NumbersTravelAsNumbersOfTheirKind)
+{
+    const auto storage = std::make_shared<MemoryStorage>();
+    SettingsWrapper<short>(storage, "short").forceSet(-5);
+    SettingsWrapper<unsigned char>(storage, "uchar").forceSet(200);
+    SettingsWrapper<float>(storage, "float").forceSet(0.1F);
+    SettingsWrapper<bool>(storage, "bool").forceSet(true);
+
+    EXPECT_EQ(storage->getInt("short", 0), -5);
+    EXPECT_EQ(storage->getUInt("uchar", 0), 200U);
+    EXPECT_EQ(storage->getDouble("float", 0), static_cast<double>(0.1F));
+    EXPECT_TRUE(storage->getBool("bool", false));
+}
+
+// A stored number that the wrapper's type cannot hold is an error naming the key.
+struct OutOfRangeCase {
+    const char* name;
+    std::function<void(MemoryStorage&)> store;
+    std::function<void(const std::shared_ptr<MemoryStorage>&)> read;
+};
+
+template <typename T>
+std::function<void(const std::shared_ptr<MemoryStorage>&)> readAs()
+{
+    return [](const std::shared_ptr<MemoryStorage>& storage) {
+        SettingsWrapper<T>(storage, "big").get();
+    };
+}
+
+TEST(ScalarSetting, StoredValuesOutsideTheTypeAreRefused)
+{
+    const std::vector<OutOfRangeCase> cases = {
+        {"signed char above", [](MemoryStorage& s) { s.setInt("big", 128); },
+         readAs<signed char>()},
+        {"signed char below", [](MemoryStorage& s) { s.setInt("big", -129); },
+         readAs<signed char>()},
+        {"short", [](MemoryStorage& s) { s.setInt("big", 40000); }, readAs<short>()},
+        {"int", [](MemoryStorage& s) { s.setInt("big", std::int64_t{1} << 31); }, readAs<int>()},
+        {"unsigned char", [](MemoryStorage& s) { s.setUInt("big", 256); }, readAs<unsigned char>()},
+        {"unsigned int", [](MemoryStorage& s) { s.setUInt("big", std::uint64_t{1} << 32); },
+         readAs<unsigned int>()},
+        {"float", [](MemoryStorage& s) { s.setDouble("big", 1e300); }, readAs<float>()},
+        {"float negative", [](MemoryStorage& s) { s.setDouble("big", -3.5e38); }, readAs<float>()},
+    };
+    for (const OutOfRangeCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        const auto storage = std::make_shared<MemoryStorage>();
+        test.store(*storage);
+        try {
+            test.read(storage);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::out_of_range& error) {
+            EXPECT_NE(std::string(error.what()).find("'big'"), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(storage.use_count(), 1);
+    }
+}
+
+TEST(ScalarSetting, HostLongRangeIsTheHostsOwn)
+{
+    const auto storage = std::make_shared<MemoryStorage>();
+    storage->setInt("long", std::int64_t{1} << 40);
+    storage->setUInt("ulong", std::uint64_t{1} << 40);
+    if constexpr (sizeof(long) == 8) {
+        EXPECT_EQ(SettingsWrapper<long>(storage, "long").get(), 1L << 40);
+        EXPECT_EQ(SettingsWrapper<unsigned long>(storage, "ulong").get(), 1UL << 40);
+    } else {
+        EXPECT_THROW(SettingsWrapper<long>(storage, "long").get(), std::out_of_range);
+        EXPECT_THROW(SettingsWrapper<unsigned long>(storage, "ulong").get(), std::out_of_range);
+    }
+}
+
+TEST(ScalarSetting, FloatingValuesKeepTheirBits)
+{
+    const auto storage = std::make_shared<MemoryStorage>();
+    SettingsWrapper<double> wide(storage, "double");
+    SettingsWrapper<float> narrow(storage, "float");
+    for (const double value :
+         {-0.0, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+          std::numeric_limits<double>::denorm_min(),
+          testing_support::fromBits<double>(std::uint64_t{0x7FF8000000000123})}) {
+        wide.forceSet(value);
+        EXPECT_EQ(testing_support::bitsOf(wide.get()), testing_support::bitsOf(value));
+    }
+    for (const float value :
+         {-0.0F, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::denorm_min(),
+          std::numeric_limits<float>::max(),
+          testing_support::fromBits<float>(std::uint32_t{0x7FC00123})}) {
+        narrow.forceSet(value);
+        EXPECT_EQ(testing_support::bitsOf(narrow.get()), testing_support::bitsOf(value));
+    }
+}
+
+TEST(StringSetting, AbsentYieldsTheDefaultAndEmptyStaysEmpty)
+{
+    const auto recorder = Recorder::create();
+    const QString defaultValue = QString::fromUtf8("Zürich");
+    SettingsWrapper<QString> setting(recorder, "city", defaultValue);
+
+    EXPECT_EQ(setting.get(), defaultValue);
+    setting.forceSet(QString());
+    EXPECT_EQ(recorder->inner().getString("city", "absent"), "");
+    EXPECT_EQ(setting.get(), QString());
+
+    ASSERT_EQ(recorder->calls().size(), 3U);
+    EXPECT_EQ(recorder->calls()[0].operation, "getString");
+    EXPECT_EQ(recorder->calls()[1].operation, "setString");
+    EXPECT_EQ(recorder->calls()[2].operation, "getString");
+}
+
+TEST(StringSetting, TextTravelsAsItsUtf8)
+{
+    const auto storage = std::make_shared<MemoryStorage>();
+    SettingsWrapper<QString> setting(storage, "text");
+    const std::string utf8("a\0b \xC3\xA9 \xF0\x9F\x98\x80", 11);
+    const QString text = QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size()));
+
+    setting.forceSet(text);
+    EXPECT_EQ(storage->getString("text", ""), utf8);
+    EXPECT_EQ(setting.get(), text);
+}
+
+TEST(TypedSetting, BackendErrorsPassThroughUnchanged)
+{
+    const auto storage = std::make_shared<MemoryStorage>();
+    storage->setString("mixed", "text");
+    SettingsWrapper<int> number(storage, "mixed", 7);
+    SettingsWrapper<QString> text(storage, "number");
+    storage->setInt("number", 1);
+
+    EXPECT_THROW(number.get(), std::invalid_argument);
+    EXPECT_THROW(text.get(), std::invalid_argument);
+    EXPECT_EQ(storage.use_count(), 3);
+    EXPECT_EQ(number.defaultValue(), 7);
+    EXPECT_EQ(number.key(), "mixed");
+}
+
+}  // namespace
