@@ -11,8 +11,16 @@ function(run)
 endfunction()
 
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
-run(${CMAKE_COMMAND} -S ${CONSUMER_SOURCE} -B ${consumer_build} -G ${GENERATOR}
-    -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_PREFIX_PATH=${prefix})
+if(TOOLCHAIN_FILE)
+    # The toolchain confines package searches to the sysroot; the package is named directly.
+    set(locate -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE} -DSETTINGSWRAPPER_SYSROOT=${SYSROOT}
+        -DSettingsWrapper_DIR=${prefix}/${PACKAGE_DIR_IN_PREFIX})
+    string(REPLACE "|" ";" emulator "${EMULATOR}")
+else()
+    set(locate -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_PREFIX_PATH=${prefix})
+    set(emulator "")
+endif()
+run(${CMAKE_COMMAND} -S ${CONSUMER_SOURCE} -B ${consumer_build} -G ${GENERATOR} ${locate})
 run(${CMAKE_COMMAND} --build ${consumer_build})
 # No LD_LIBRARY_PATH: the installed library must find its siblings by itself.
-run(${consumer_build}/settings_consumer)
+run(${emulator} ${consumer_build}/settings_consumer)
