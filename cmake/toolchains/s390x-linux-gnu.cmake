@@ -11,3 +11,9 @@ set(SETTINGSWRAPPER_EXPECTED_DATA_MODEL LP64)
 set(SETTINGSWRAPPER_EXPECTED_BYTE_ORDER big-endian)
 
 set(CMAKE_CROSSCOMPILING_EMULATOR "qemu-s390x-static;-L;${CMAKE_SYSROOT}")
+
+# Lets Qt start processes under qemu-user (see qemu-no-pidfd.cpp; scripts/cross-test builds it).
+set(SETTINGSWRAPPER_QEMU_PRELOAD "${CMAKE_SYSROOT}/usr/local/lib/settingswrapper/qemu-no-pidfd.so")
+if(EXISTS "${SETTINGSWRAPPER_QEMU_PRELOAD}")
+    list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -E "LD_PRELOAD=${SETTINGSWRAPPER_QEMU_PRELOAD}")
+endif()
