@@ -1,6 +1,7 @@
 #include <SettingsWrapper/QSettingsStorage.h>
 
 #include "QSettingsValue_p.h"
+#include "RefusedFiles_p.h"
 
 #include <ZQtUtil/Utf8.h>
 
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QVariant>
 
+#include <optional>
 #include <stdexcept>
 
 // No INI codec is set on purpose: with the codec set to UTF-8, Qt 5 drops characters outside
@@ -48,28 +50,28 @@ bool readsAsIni(QSettings::Format format)
 #endif
 }
 
-// Why Qt could not parse `fileName`, as far as it can be told from the text.
-std::string formatErrorReason(const QString& fileName)
+// What Qt 5 reads wrongly in an INI file without calling it an error, or calls an error
+// without saying where: nothing when the text has neither.
+std::optional<std::string> iniTextProblem(const QString& fileName)
 {
     QFile file(fileName);
-    if (file.open(QIODevice::ReadOnly)) {
-        int line = 0;
-        while (!file.atEnd()) {
-            ++line;
-            if (file.readLine().trimmed().startsWith('#')) {
-                return "line " + std::to_string(line)
-                    + " is a '#' comment, which Qt 5 counts as a format error in an INI file"
-                      " (';' starts a comment)";
-            }
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;  // a file that does not exist yet, or Qt's access error
+    }
+    if (file.peek(3) == QByteArray("\xEF\xBB\xBF")) {
+        return "it starts with a UTF-8 byte-order mark, which Qt 5 reads as part of the first"
+               " key or group name";
+    }
+    int line = 0;
+    while (!file.atEnd()) {
+        ++line;
+        if (file.readLine().trimmed().startsWith('#')) {
+            return "line " + std::to_string(line)
+                + " starts with '#': Qt 5 has no '#' comments (';' starts a comment) and"
+                  " reports a format error or reads the line as a key";
         }
     }
-    return "Qt cannot parse it (QSettings::FormatError)";
-}
-
-bool startsWithByteOrderMark(const QString& fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) && file.read(3) == QByteArray("\xEF\xBB\xBF");
+    return std::nullopt;
 }
 
 std::string readErrorReason(const QString& fileName)
@@ -91,7 +93,7 @@ std::string writeErrorReason(const QString& fileName)
     if (info.exists() && !info.isWritable()) {
         return "the file is read-only";
     }
-    if (!folder.exists()) {
+    if (!folder.isDir()) {
         return "its folder " + nameOf(folder.filePath()) + " cannot be created";
     }
     if (!folder.isWritable()) {
@@ -108,22 +110,25 @@ std::unique_ptr<QSettings> opened(std::unique_ptr<QSettings> settings)
 {
     settings->allKeys();
     const QString fileName = settings->fileName();
-    switch (settings->status()) {
-    case QSettings::NoError:
-        break;
-    case QSettings::AccessError:
+    if (settings->status() == QSettings::AccessError) {
         throw std::runtime_error("QSettingsStorage: cannot read " + nameOf(fileName) + ": "
                                  + readErrorReason(fileName));
-    case QSettings::FormatError:
-        throw std::runtime_error("QSettingsStorage: cannot read " + nameOf(fileName) + ": "
-                                 + formatErrorReason(fileName));
     }
-    // Qt 5 takes a UTF-8 byte-order mark for part of the first key and would write that key
-    // back mangled.
-    if (readsAsIni(settings->format()) && startsWithByteOrderMark(fileName)) {
-        throw std::runtime_error("QSettingsStorage: cannot read " + nameOf(fileName)
-                                 + ": it starts with a UTF-8 byte-order mark, which Qt 5 reads"
-                                   " as part of the first key");
+    // Checked here, not left to Qt: Qt would rewrite such a file mangled on its next write.
+    if (readsAsIni(settings->format())) {
+        if (const std::optional<std::string> problem = iniTextProblem(fileName)) {
+            throw std::runtime_error("QSettingsStorage: cannot read " + nameOf(fileName) + ": "
+                                     + *problem);
+        }
+    }
+    if (settings->status() == QSettings::FormatError) {
+        const std::string message = "QSettingsStorage: cannot read " + nameOf(fileName)
+            + ": Qt cannot parse it (QSettings::FormatError)";
+        detail::rememberRefusedFile(fileName, message);
+        throw std::runtime_error(message);
+    }
+    if (const std::optional<std::string> message = detail::refusalOf(fileName)) {
+        throw std::runtime_error(*message);
     }
     return settings;
 }
