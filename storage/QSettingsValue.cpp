@@ -144,17 +144,17 @@ std::string describe(const QVariant& stored)
 
 QVariant variantFromBool(bool value)
 {
-    return QVariant(value);
+    return {value};
 }
 
 QVariant variantFromInt(std::int64_t value)
 {
-    return QVariant(static_cast<qlonglong>(value));
+    return {static_cast<qlonglong>(value)};
 }
 
 QVariant variantFromUInt(std::uint64_t value)
 {
-    return QVariant(static_cast<qulonglong>(value));
+    return {static_cast<qulonglong>(value)};
 }
 
 QVariant variantFromDouble(double value)
@@ -164,12 +164,12 @@ QVariant variantFromDouble(double value)
     if (written && bitsOf(*written) == bitsOf(value)) {
         return number;
     }
-    return QVariant(exactDoubleText(value));
+    return {exactDoubleText(value)};
 }
 
 QVariant variantFromText(const std::string& value)
 {
-    return QVariant(Zelkar::Util::Utf8ToQString(value));
+    return {Zelkar::Util::Utf8ToQString(value)};
 }
 
 QVariant variantFromBytes(const ByteVector& value)
@@ -178,8 +178,8 @@ QVariant variantFromBytes(const ByteVector& value)
         throw std::length_error("QSettingsStorage: " + std::to_string(value.size())
                                 + " bytes are more than a QByteArray can hold");
     }
-    return QVariant(
-        QByteArray(reinterpret_cast<const char*>(value.data()), static_cast<int>(value.size())));
+    return {
+        QByteArray(reinterpret_cast<const char*>(value.data()), static_cast<int>(value.size()))};
 }
 
 bool boolFromVariant(const QVariant& stored, const std::string& key)
@@ -256,7 +256,8 @@ ByteVector bytesFromVariant(const QVariant& stored, const std::string& key)
 {
     if (stored.userType() == QMetaType::QByteArray) {
         const QByteArray bytes = stored.toByteArray();
-        return ByteVector(bytes.cbegin(), bytes.cend());
+        ByteVector result(bytes.cbegin(), bytes.cend());
+        return result;
     }
     throwMismatch(stored, key, "bytes");
 }

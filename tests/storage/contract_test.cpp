@@ -43,7 +43,7 @@ TYPED_TEST(StorageContract, EachGetReturnsExactlyWhatTheMatchingSetKept)
 TYPED_TEST(StorageContract, GetReturnsTheDefaultExactlyWhenNothingIsKept)
 {
     auto& storage = *this->storage;
-    const double nanDefault = testing_support::fromBits<double>(std::uint64_t{0x7FF4000000000BAD});
+    const auto nanDefault = testing_support::fromBits<double>(std::uint64_t{0x7FF4000000000BAD});
     const ByteVector bytesDefault{0x00, 0xFF, 0x00};
     const std::string textDefault("x\0\xF0\x9F\x98\x80", 6);
 

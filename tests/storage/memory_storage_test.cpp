@@ -74,6 +74,7 @@ TEST(MemoryStorageThreads, ReadersAndWritersShareOneKeySpace)
     std::atomic<int> tornReads{0};
 
     std::vector<std::thread> threads;
+    threads.reserve(writers + 2);
     for (int w = 0; w < writers; ++w) {
         threads.emplace_back([&storage, w] {
             const std::string own = "own/" + std::to_string(w);

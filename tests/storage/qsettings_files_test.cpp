@@ -112,7 +112,7 @@ protected:
         }
     }
 
-    void writeFile(const QString& path, const QByteArray& bytes) const
+    static void writeFile(const QString& path, const QByteArray& bytes)
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();

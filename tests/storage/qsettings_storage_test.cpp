@@ -70,14 +70,14 @@ TEST_F(QSettingsStorageTest, WritesEachKindAsQtDoes)
         {{"name",
           std::string("Gr\xC3\xBC\xC3\x9F"
                       "e")},
-         "name=Gr\\xfc\\xdf\\x65"},
+         R"(name=Gr\xfc\xdf\x65)"},
         {{"emoji",
           std::string("a\xF0\x9F\x98\x80"
                       "b")},
-         "emoji=a\\xd83d\\xde00\\x62"},
-        {{"nul", std::string("a\0z", 3)}, "nul=@String(a\\0z)"},
+         R"(emoji=a\xd83d\xde00\x62)"},
+        {{"nul", std::string("a\0z", 3)}, R"(nul=@String(a\0z))"},
         {{"empty", std::string()}, "empty="},
-        {{"blob", ByteVector{0x00, 0x41, 0xFF}}, "blob=@ByteArray(\\0\\x41\\xff)"},
+        {{"blob", ByteVector{0x00, 0x41, 0xFF}}, R"(blob=@ByteArray(\0\x41\xff))"},
         {{"window/width", std::int64_t{640}}, "[window]\nwidth=640"},
     };
     {
@@ -262,6 +262,7 @@ TEST_F(QSettingsStorageTest, SeveralThreadsShareOneObject)
     constexpr int threadCount = 4;
     constexpr int rounds = 300;
     std::vector<std::thread> threads;
+    threads.reserve(threadCount);
     for (int t = 0; t < threadCount; ++t) {
         threads.emplace_back([&storage, t] {
             const std::string own = "thread " + std::to_string(t);

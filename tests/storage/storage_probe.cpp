@@ -29,6 +29,7 @@ using Zelkar::App::QSettingsStorage;
 constexpr int mismatchFound = 1;
 constexpr int openRefused = 2;
 constexpr int syncFailed = 3;
+constexpr int unexpectedError = 70;
 constexpr int usageError = 64;
 
 int checkValues(const QSettingsStorage& storage)
@@ -93,8 +94,14 @@ int main(int argc, char** argv)
         std::printf("usage: storage_probe <command> [file]\n");
         return usageError;
     }
-    const QString file = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-    const int status = run(argv[1], file);
+    int status = usageError;
+    try {
+        const QString file = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+        status = run(argv[1], file);
+    } catch (const std::exception& error) {
+        std::printf("unexpected exception: %s\n", error.what());
+        status = unexpectedError;
+    }
     std::fflush(stdout);
     return status;
 }
