@@ -6,7 +6,6 @@
 #include <ZQtUtil/Utf8.h>
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QVariant>
