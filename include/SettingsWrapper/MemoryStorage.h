@@ -16,8 +16,9 @@ namespace Zelkar::App {
 ///
 /// One key space, six kinds of value: bool, signed integer, unsigned integer, double, text and
 /// bytes. Every value comes back exactly as it was set: doubles bit for bit (−0.0 and NaN
-/// payloads included), text and bytes byte for byte (zero bytes included). A `get…` for a key
-/// that holds nothing returns its default.
+/// payloads included; on x87 hosts a signalling NaN is quietened on its way out, as
+/// `SettingsStorage` says), text and bytes byte for byte (zero bytes included). A `get…` for a
+/// key that holds nothing returns its default.
 ///
 /// Errors: a `get…` of another kind than the one stored under the key (`getBytes` on a key
 /// set with `setString`, `getUInt` on one set with `setInt`) throws `std::invalid_argument`

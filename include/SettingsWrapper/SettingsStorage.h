@@ -18,6 +18,10 @@ namespace Zelkar::App {
 /// the wrappers pass the exception on unchanged. Whether operations may overlap on several
 /// threads is the backend's own affair.
 ///
+/// On hosts that return floating-point values on the x87 stack (32-bit x86, the 32-bit
+/// Windows target among them) a signalling NaN returned by `getDouble` arrives with its quiet
+/// bit set, whatever the backend kept; every other pattern arrives exactly.
+///
 /// The order of the operations is part of the library's binary interface.
 class SettingsStorage {
 public:

@@ -43,7 +43,8 @@ TYPED_TEST(StorageContract, EachGetReturnsExactlyWhatTheMatchingSetKept)
 TYPED_TEST(StorageContract, GetReturnsTheDefaultExactlyWhenNothingIsKept)
 {
     auto& storage = *this->storage;
-    const auto nanDefault = testing_support::fromBits<double>(std::uint64_t{0x7FF4000000000BAD});
+    constexpr std::uint64_t nanBits = 0x7FF4000000000BAD;  // signalling, with a payload
+    const auto nanDefault = testing_support::fromBits<double>(nanBits);
     const ByteVector bytesDefault{0x00, 0xFF, 0x00};
     const std::string textDefault("x\0\xF0\x9F\x98\x80", 6);
 
@@ -57,7 +58,7 @@ TYPED_TEST(StorageContract, GetReturnsTheDefaultExactlyWhenNothingIsKept)
         EXPECT_EQ(testing_support::bitsOf(storage.getDouble(key, -0.0)),
                   testing_support::bitsOf(-0.0));
         EXPECT_EQ(testing_support::bitsOf(storage.getDouble(key, nanDefault)),
-                  testing_support::bitsOf(nanDefault));
+                  testing_support::bitsAfterReturn<double>(nanBits));
         EXPECT_EQ(storage.getString(key, textDefault), textDefault);
         EXPECT_EQ(storage.getBytes(key, bytesDefault), bytesDefault);
         EXPECT_FALSE(storage.contains(key));

@@ -1,6 +1,7 @@
 #include <SettingsWrapper/QSettingsStorage.h>
 
 #include "StoredValues.h"
+#include "support/Emulator.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -38,20 +39,22 @@ struct ProbeResult {
 // Runs storage_probe. `withoutPrivileges`: as root, through setpriv with every capability
 // dropped, so that root is held to the file modes like any other owner (root otherwise reads
 // and writes files whatever their mode).
+// In a cross build the probe runs through the build's emulator, as the tests themselves do.
 ProbeResult runProbe(const QStringList& arguments, bool withoutPrivileges = false)
 {
-    QString program = QString::fromUtf8(probePath);
-    QStringList programArguments = arguments;
+    QStringList command;
     if (withoutPrivileges && ::geteuid() == 0) {
-        programArguments
-            = QStringList{QStringLiteral("--inh-caps=-all"), QStringLiteral("--bounding-set=-all"),
-                          QStringLiteral("--no-new-privs"), program}
-            + arguments;
-        program = QStringLiteral("setpriv");
+        command << QStringLiteral("setpriv") << QStringLiteral("--inh-caps=-all")
+                << QStringLiteral("--bounding-set=-all") << QStringLiteral("--no-new-privs");
     }
+    for (const char* const* item = testing_support::emulator; *item != nullptr; ++item) {
+        command << QString::fromUtf8(*item);
+    }
+    command << QString::fromUtf8(probePath) << arguments;
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, programArguments);
+    const QString program = command.takeFirst();
+    process.start(program, command);
     ProbeResult result;
     if (!process.waitForStarted(processTimeoutMs) || !process.waitForFinished(processTimeoutMs)) {
         result.output = process.errorString().toStdString();
