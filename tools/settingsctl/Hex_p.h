@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <string>
+
+namespace settingsctl {
+
+/// The bytes written as `text`: two hex digits per byte, upper or lower case, nothing else.
+/// Throws UsageError for an odd number of digits or a character that is not a hex digit.
+QByteArray parseHex(const QString& text);
+
+/// `bytes` as lower-case hex, two digits per byte.
+std::string formatHex(const QByteArray& bytes);
+
+}  // namespace settingsctl
