@@ -70,8 +70,11 @@ QString singleValue(const QCommandLineParser& parser, const QCommandLineOption& 
     return values.isEmpty() ? QString() : values.constFirst();
 }
 
+constexpr std::string_view usage = "Usage: settingsctl [options] COMMAND [KEY] [VALUE...]";
+
 constexpr std::string_view description
-    = R"(Reads, writes and inspects the settings in a Qt settings file, with the typed settings of the SettingsWrapper library.)";
+    = R"(Reads, writes and inspects the settings in a Qt settings file,
+through the typed settings of the SettingsWrapper library.)";
 
 constexpr std::string_view details = R"(
 Commands:
@@ -282,7 +285,10 @@ Invocation CommandLine::parse(const QStringList& arguments)
 
 QString CommandLine::helpText() const
 {
-    return m_parser.helpText() + text(details);
+    // Qt's usage line names the program by the path it was started with; name it plainly.
+    QString help = m_parser.helpText();
+    help.replace(0, help.indexOf(QLatin1Char('\n')), text(usage));
+    return help + text(details);
 }
 
 }  // namespace settingsctl
