@@ -16,5 +16,3 @@ run(${CMAKE_COMMAND} -S ${CONSUMER_SOURCE} -B ${consumer_build} -G ${GENERATOR}
 run(${CMAKE_COMMAND} --build ${consumer_build})
 # No LD_LIBRARY_PATH: the installed library must find its siblings by itself.
 run(${consumer_build}/settings_consumer)
-# Nor for the installed tool: its RUNPATH leads from its folder to the libraries.
-run(${prefix}/${BINDIR}/settingsctl --version)

@@ -47,7 +47,7 @@ public:
     Invocation parse(const QStringList& arguments);
 
     /// The text that `--help` prints.
-    QString helpText() const;
+    [[nodiscard]] QString helpText() const;
 
 private:
     QCommandLineParser m_parser;

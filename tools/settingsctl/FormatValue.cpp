@@ -34,7 +34,7 @@ std::string formatValue(const T& value)
             = std::conditional_t<(sizeof(T) < sizeof(int)) && std::is_integral_v<T>, int, T>;
         const std::to_chars_result result = std::to_chars(
             buffer.data(), buffer.data() + buffer.size(), static_cast<Printed>(value));
-        return std::string(buffer.data(), result.ptr);
+        return {buffer.data(), result.ptr};
     }
 }
 

@@ -59,7 +59,8 @@ std::errc readNumber(const std::string& text, Number& number)
 template <typename T>
 T parseSigned(const std::string& text, LongRange range)
 {
-    std::intmax_t lowest = std::numeric_limits<T>::min();
+    // The limit of signed char is a number, not a byte read from data.
+    std::intmax_t lowest = std::numeric_limits<T>::min();  // NOLINT(bugprone-signed-char-misuse)
     std::intmax_t highest = std::numeric_limits<T>::max();
     if (std::is_same_v<T, long> && range == LongRange::FourBytes) {
         lowest = std::numeric_limits<std::int32_t>::min();

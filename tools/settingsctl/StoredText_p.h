@@ -28,7 +28,7 @@ public:
                std::shared_ptr<const Zelkar::App::QSettingsStorage> storage);
 
     /// What is stored under `key`, as one line of text.
-    std::string text(const std::string& key) const;
+    [[nodiscard]] std::string text(const std::string& key) const;
 
 private:
     std::unique_ptr<QSettings> m_view;
