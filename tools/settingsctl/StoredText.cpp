@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QVariant>
 
-#include <array>
+#include <stdexcept>
 
 namespace settingsctl {
 
@@ -65,7 +65,13 @@ std::string StoredText::text(const std::string& key) const
         return escapeControls(
             value.toStringList().join(QStringLiteral(", ")).toUtf8().toStdString());
     }
-    return escapeControls(m_storage->getString(key, std::string()));
+    try {
+        return escapeControls(m_storage->getString(key, std::string()));
+    } catch (const std::invalid_argument&) {
+        // A value of another Qt type (a size, a point, ...) written by another program: one
+        // such value must not stop the dump of the others.
+        return "(" + std::string(value.typeName() != nullptr ? value.typeName() : "unknown") + ")";
+    }
 }
 
 }  // namespace settingsctl
