@@ -268,6 +268,13 @@ TEST_F(ToolTest, DumpShowsStoredTextAndBytesAsHex)
                       ""}));
 }
 
+TEST_F(ToolTest, DumpShowsValuesOfOtherKindsWithoutStopping)
+{
+    write(file(), "[General]\nlist=a, b\nname=x\n");
+    EXPECT_EQ(run({"dump", "--file", file()}),
+              (Result{0, "list\t(neither text nor bytes)\nname\tx\n", ""}));
+}
+
 TEST_F(ToolTest, OrganizationAndApplicationUseTheStandardLocation)
 {
     tool::Launch launch;

@@ -89,7 +89,8 @@ Commands:
   dump             Print one line per key, sorted: the key, a tab and the stored
                    value as text; byte values as hex: and their hex. Backslash,
                    tab, newline and other control characters show as \\, \t, \n,
-                   \xHH.
+                   \xHH; values of other kinds (a Qt list such as "a, b") as
+                   (neither text nor bytes).
   encode --type TYPE VALUE
                    Print the byte form of VALUE (ByteArrayConverter) in hex.
   decode --type TYPE HEX

@@ -104,9 +104,8 @@ void runKeys(const Invocation& invocation, std::ostream& out)
 void runDump(const Invocation& invocation, std::ostream& out)
 {
     const auto storage = openStorage(invocation.location);
-    const StoredText stored(invocation.location, storage);
     for (const std::string& key : sortedKeys(*storage)) {
-        out << escapeControls(key) << '\t' << stored.text(key) << '\n';
+        out << escapeControls(key) << '\t' << storedText(*storage, key) << '\n';
     }
 }
 

@@ -3,7 +3,6 @@
 #include "Hex_p.h"
 
 #include <QByteArray>
-#include <QVariant>
 
 #include <stdexcept>
 
@@ -43,34 +42,20 @@ std::string escapeControls(std::string_view text)
     return escaped;
 }
 
-StoredText::StoredText(const Location& location,
-                       std::shared_ptr<const Zelkar::App::QSettingsStorage> storage)
-    : m_view(location.file.isEmpty()
-                 ? std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                               location.organization, location.application)
-                 : std::make_unique<QSettings>(location.file, QSettings::IniFormat)),
-      m_storage(std::move(storage))
+std::string storedText(const Zelkar::App::QSettingsStorage& storage, const std::string& key)
 {
-}
-
-std::string StoredText::text(const std::string& key) const
-{
-    const QVariant value
-        = m_view->value(QString::fromUtf8(key.data(), static_cast<int>(key.size())));
-    if (value.userType() == QMetaType::QByteArray) {
-        return "hex:" + formatHex(value.toByteArray());
-    }
-    if (value.userType() == QMetaType::QStringList) {
-        // A list written by another Qt program; shown as Qt writes it.
-        return escapeControls(
-            value.toStringList().join(QStringLiteral(", ")).toUtf8().toStdString());
+    try {
+        return escapeControls(storage.getString(key, std::string()));
+    } catch (const std::invalid_argument&) {
+        // Not text; perhaps bytes.
     }
     try {
-        return escapeControls(m_storage->getString(key, std::string()));
+        const Zelkar::App::ByteVector bytes = storage.getBytes(key, {});
+        return "hex:"
+            + formatHex(QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                   static_cast<int>(bytes.size())));
     } catch (const std::invalid_argument&) {
-        // A value of another Qt type (a size, a point, ...) written by another program: one
-        // such value must not stop the dump of the others.
-        return "(" + std::string(value.typeName() != nullptr ? value.typeName() : "unknown") + ")";
+        return "(neither text nor bytes)";
     }
 }
 

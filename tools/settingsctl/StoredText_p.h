@@ -1,12 +1,7 @@
 #pragma once
 
-#include "CommandLine_p.h"
-
 #include <SettingsWrapper/QSettingsStorage.h>
 
-#include <QSettings>
-
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -16,23 +11,12 @@ namespace settingsctl {
 /// written as `\\`, `\t`, `\n`, `\r` and `\xHH`, so that it fits on one line.
 std::string escapeControls(std::string_view text);
 
-/// The stored values as `dump` shows them: byte arrays as `hex:` and their hex, every other
-/// value as the text that the storage reads for it, escaped to one line.
+/// What is stored under `key`, as `dump` shows it on one line: text escaped with
+/// `escapeControls`, bytes as `hex:` and their hex, and `(neither text nor bytes)` for a value
+/// of another kind written by another program (a Qt list, a size).
 ///
-/// `SettingsStorage` has no operation that tells a byte array from text, and reading bytes
-/// as text would mangle them. So a second, read-only `QSettings` on the same settings tells
-/// which values Qt holds as byte arrays. It never writes: nothing is set on it.
-class StoredText {
-public:
-    StoredText(const Location& location,
-               std::shared_ptr<const Zelkar::App::QSettingsStorage> storage);
-
-    /// What is stored under `key`, as one line of text.
-    [[nodiscard]] std::string text(const std::string& key) const;
-
-private:
-    std::unique_ptr<QSettings> m_view;
-    std::shared_ptr<const Zelkar::App::QSettingsStorage> m_storage;
-};
+/// The storage reads a value only as the kind it is stored as (bytes do not read as text, nor
+/// text as bytes), which tells the two apart. Throws what the storage throws otherwise.
+std::string storedText(const Zelkar::App::QSettingsStorage& storage, const std::string& key);
 
 }  // namespace settingsctl
