@@ -18,11 +18,6 @@ namespace {
 using Zelkar::App::ByteArrayConverter;
 using Zelkar::App::ByteVector;
 
-QByteArray toByteArray(const ByteVector& bytes)
-{
-    return {reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size())};
-}
-
 ByteVector toByteVector(const QByteArray& bytes)
 {
     return {bytes.begin(), bytes.end()};
@@ -39,7 +34,7 @@ void runEncode(const Invocation& invocation, std::ostream& out)
             throw UsageError("encode does not take type 'string' or 'strings'");
         } else {
             const T value = parseValue<T>(invocation.values.constFirst(), LongRange::FourBytes);
-            out << formatHex(toByteArray(ByteArrayConverter<T>()(value))) << '\n';
+            out << formatHex(ByteArrayConverter<T>()(value)) << '\n';
         }
     });
 }

@@ -84,7 +84,8 @@ Commands:
   set KEY --type TYPE VALUE...
                    Store VALUE under KEY and write the file. strings take one
                    argument per item (none for an empty list).
-  unset KEY        Remove the value stored under KEY.
+  unset KEY        Remove the value stored under KEY (as in QSettings, with the
+                   keys of a group of the same name).
   keys             Print the stored keys, one per line, sorted.
   dump             Print one line per key, sorted: the key, a tab and the stored
                    value as text; byte values as hex: and their hex. Backslash,

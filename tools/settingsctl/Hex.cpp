@@ -20,6 +20,20 @@ int hexDigit(char c)
     return -1;
 }
 
+template <typename Bytes>
+std::string hexOf(const Bytes& bytes)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(static_cast<std::size_t>(bytes.size()) * 2);
+    for (const auto byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        text += digits[value / 16];
+        text += digits[value % 16];
+    }
+    return text;
+}
+
 }  // namespace
 
 QByteArray parseHex(const QString& text)
@@ -44,15 +58,12 @@ QByteArray parseHex(const QString& text)
 
 std::string formatHex(const QByteArray& bytes)
 {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(static_cast<std::size_t>(bytes.size()) * 2);
-    for (const char byte : bytes) {
-        const auto value = static_cast<unsigned char>(byte);
-        text += digits[value / 16];
-        text += digits[value % 16];
-    }
-    return text;
+    return hexOf(bytes);
+}
+
+std::string formatHex(const Zelkar::App::ByteVector& bytes)
+{
+    return hexOf(bytes);
 }
 
 }  // namespace settingsctl

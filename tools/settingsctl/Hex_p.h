@@ -1,5 +1,7 @@
 #pragma once
 
+#include <SettingsWrapper/ByteArrayConverter.h>
+
 #include <QByteArray>
 #include <QString>
 
@@ -13,5 +15,6 @@ QByteArray parseHex(const QString& text);
 
 /// `bytes` as lower-case hex, two digits per byte.
 std::string formatHex(const QByteArray& bytes);
+std::string formatHex(const Zelkar::App::ByteVector& bytes);
 
 }  // namespace settingsctl

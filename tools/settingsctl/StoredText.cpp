@@ -2,8 +2,6 @@
 
 #include "Hex_p.h"
 
-#include <QByteArray>
-
 #include <stdexcept>
 
 namespace settingsctl {
@@ -50,10 +48,7 @@ std::string storedText(const Zelkar::App::QSettingsStorage& storage, const std::
         // Not text; perhaps bytes.
     }
     try {
-        const Zelkar::App::ByteVector bytes = storage.getBytes(key, {});
-        return "hex:"
-            + formatHex(QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                                   static_cast<int>(bytes.size())));
+        return "hex:" + formatHex(storage.getBytes(key, {}));
     } catch (const std::invalid_argument&) {
         return "(neither text nor bytes)";
     }
