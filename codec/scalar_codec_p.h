@@ -4,6 +4,7 @@
 
 #include <SettingsWrapper/ByteArrayConverter.h>
 
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -133,11 +134,14 @@ ByteVector encodeScalar(T value)
     constexpr std::size_t width = storedWidth<T>();
     checkStoredRange(value);
     const auto bits = toPattern(value);
-    ByteVector bytes(width);
+    // The form is assembled on the stack and the vector made from it in one step: one
+    // allocation and no zero-fill. The shifts fix the byte order on every host; where the host
+    // is little-endian the compiler turns them into a single store.
+    std::array<unsigned char, width> bytes{};
     for (std::size_t i = 0; i < width; ++i) {
         bytes[i] = static_cast<unsigned char>((bits >> (8 * i)) & 0xFFU);
     }
-    return bytes;
+    return ByteVector(bytes.begin(), bytes.end());
 }
 
 template <typename T>

@@ -2,15 +2,60 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <limits>
 #include <stdexcept>
 
 namespace Zelkar::Util {
 
+namespace {
+
+// Without an early exit, so that the compiler vectorises the loop.
+bool isAscii(const QChar* units, std::size_t size)
+{
+    char16_t seen = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        seen = static_cast<char16_t>(seen | units[i].unicode());
+    }
+    return seen < 0x80U;
+}
+
+void narrow(const QChar* units, std::size_t size, char* bytes)
+{
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>(units[i].unicode());
+    }
+}
+
+}  // namespace
+
 std::string QStringToUtf8(const QString& text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+    const auto size = static_cast<std::size_t>(text.size());
+    const QChar* const units = text.constData();
+    if (!isAscii(units, size)) {
+        const QByteArray utf8 = text.toUtf8();
+        return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+    }
+    // ASCII (the string-list form always is) is its own UTF-8: the units are narrowed without
+    // Qt's intermediate array, through a block on the stack, so that the result is allocated
+    // once and neither zero-filled first nor grown.
+    std::array<char, 2048> block;  // NOLINT(cppcoreguidelines-pro-type-member-init): written first
+    if (size <= block.size()) {
+        narrow(units, size, block.data());
+        return std::string(block.data(), size);
+    }
+    std::string utf8;
+    utf8.reserve(size);
+    for (std::size_t done = 0; done < size;) {
+        const std::size_t count = std::min(block.size(), size - done);
+        narrow(units + done, count, block.data());
+        utf8.append(block.data(), count);
+        done += count;
+    }
+    return utf8;
 }
 
 QString Utf8ToQString(const std::string& utf8)
