@@ -36,12 +36,14 @@ __attribute__((visibility("default"))) void* malloc(std::size_t size)
     return __libc_malloc(size);
 }
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): glibc names them __nmemb...
 __attribute__((visibility("default"))) void* calloc(std::size_t count, std::size_t size)
 {
     ++counts.allocations;
     return __libc_calloc(count, size);
 }
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 __attribute__((visibility("default"))) void* realloc(void* block, std::size_t size)
 {
     ++counts.allocations;

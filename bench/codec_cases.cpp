@@ -139,9 +139,10 @@ void addScalarCases(std::vector<Case>& cases, const char* type)
         benchmark::DoNotOptimize(referenceDecode<T>(fixture->bytes));
     };
     decode.verify = [fixture] {
+        // Compared as stored forms, so that a float compares bit for bit.
         const T decoded = ByteArrayConverter<T>()(fixture->bytes);
-        return std::memcmp(&decoded, &fixture->value, sizeof(T)) == 0
-            && referenceDecode<T>(fixture->bytes) == decoded;
+        return referenceEncode(decoded) == fixture->bytes
+            && referenceEncode(referenceDecode<T>(fixture->bytes)) == fixture->bytes;
     };
     decode.allocationRule = Case::AllocationRule::Exactly;
     decode.allocationLimit = 0;
@@ -159,14 +160,14 @@ QByteArray patternArray(int size)
 
 void copyThroughMalloc(const void* data, std::size_t size)
 {
-    // NOLINTNEXTLINE(cppcoreguidelines-no-malloc,hicpp-no-malloc): the floor being measured
+    // malloc and free, not new: the floor being measured is the C allocator's
     void* copy = std::malloc(size);
     if (copy == nullptr) {
         throw std::bad_alloc();
     }
     std::memcpy(copy, data, size);
     benchmark::DoNotOptimize(copy);
-    std::free(copy);  // NOLINT(cppcoreguidelines-no-malloc,hicpp-no-malloc)
+    std::free(copy);
 }
 
 void addByteArrayCases(std::vector<Case>& cases, int size, const char* label)

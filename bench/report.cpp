@@ -106,7 +106,7 @@ std::string goalText(const Case& measured)
         parts.push_back("own <= " + limit + " allocs");
         break;
     case Case::AllocationRule::SameAsReference:
-        parts.push_back("allocs = ref");
+        parts.emplace_back("allocs = ref");
         break;
     }
     if (measured.noReallocation) {
