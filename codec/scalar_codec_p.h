@@ -4,6 +4,8 @@
 
 #include <SettingsWrapper/ByteArrayConverter.h>
 
+#include <QtEndian>
+
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -153,11 +155,13 @@ T decodeScalar(const ByteVector& bytes)
                                     + std::to_string(width) + " bytes, got "
                                     + std::to_string(bytes.size()));
     }
-    Pattern<width> bits = 0;
-    for (std::size_t i = 0; i < width; ++i) {
-        bits |= static_cast<Pattern<width>>(static_cast<Pattern<width>>(bytes[i]) << (8 * i));
-    }
-    return fromPattern<T>(bits);
+    // Byte i into bits 8i to 8i+7 on every host; where the host is little-endian Qt makes this
+    // one load instead of N byte loads, shifts and ors. (Qt's own integer types: its byte swap
+    // is provided for those, and std::uint64_t is not quint64 everywhere.)
+    using Loaded = std::conditional_t<
+        width == 1, quint8,
+        std::conditional_t<width == 2, quint16, std::conditional_t<width == 4, quint32, quint64>>>;
+    return fromPattern<T>(static_cast<Pattern<width>>(qFromLittleEndian<Loaded>(bytes.data())));
 }
 
 }  // namespace Zelkar::App::codec
