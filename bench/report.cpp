@@ -193,7 +193,8 @@ void printTable(const std::vector<Case>& cases, const std::vector<std::string>& 
                         !hasGoal ? "" : (met ? "yes" : (instructions ? "NO" : "NO?"))});
     }
 
-    out << "Machine: " << cpuModel() << ", Qt " << qVersion() << ", " << __VERSION__ << '\n';
+    out << "Machine: " << cpuModel() << ", Qt " << qVersion() << ", compiler " << __VERSION__
+        << '\n';
     out << "Ir: instructions per call under callgrind"
         << (instructions ? "" : " (not counted: " + note + ")")
         << "; time ratio: median of interleaved batches"
