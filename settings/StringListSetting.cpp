@@ -7,11 +7,13 @@
 
 #include <cstddef>
 #include <limits>
-#include <new>
 
 namespace Zelkar::App {
 
 namespace {
+
+// Qt 5 allocates at most INT_MAX bytes for a string's header and its UTF-16 units.
+constexpr std::size_t maxQStringLength = (std::numeric_limits<int>::max() - 32) / 2;
 
 // The text handed to the backend: each item's UTF-8 in Base64, separated by single spaces.
 QString encodeList(const QStringList& items)
@@ -28,12 +30,13 @@ QString encodeList(const QStringList& items)
     for (const QString& item : items) {
         length += 4 * static_cast<std::size_t>(item.size()) + 1;
     }
-    if (length > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-        throw std::bad_alloc();  // more than a QString holds, as Qt's own append would report
-    }
     const QString separator = QString::fromLatin1(" ");
     QString text;
-    text.reserve(static_cast<int>(length));
+    // A bound beyond what a QString holds is not reserved: the text then grows as it needs,
+    // and fails only if the real text does not fit.
+    if (length <= maxQStringLength) {
+        text.reserve(static_cast<int>(length));
+    }
     for (const QString& item : items) {
         text.append(QString::fromLatin1(item.toUtf8().toBase64()));
         text.append(separator);
