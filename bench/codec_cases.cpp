@@ -11,10 +11,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 // The codec against the floor of its job: a scalar's form is one allocation and a copy of N
 // bytes, a byte array's form one allocation and a copy of its bytes.
