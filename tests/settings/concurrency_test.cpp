@@ -58,17 +58,15 @@ struct Values<QStringList> {
     static QStringList of(int thread)
     {
         const QString item = QString::number(thread);
-        return {item, QString(), item.repeated(thread + 1), QString::fromUtf8("\xc3\xa4 \xf0\x9f\x98\x80")};
+        return {item, QString(), item.repeated(thread + 1),
+                QString::fromUtf8("\xc3\xa4 \xf0\x9f\x98\x80")};
     }
 };
 
 template <>
 struct Values<QByteArray> {
     static QByteArray fallback() { return QByteArrayLiteral("fallback"); }
-    static QByteArray of(int thread)
-    {
-        return QByteArray(16 + thread, static_cast<char>(thread));
-    }
+    static QByteArray of(int thread) { return QByteArray(16 + thread, static_cast<char>(thread)); }
 };
 
 template <>
@@ -84,7 +82,8 @@ struct Values<long long> {
 };
 
 template <typename T>
-class SharedWrapperConcurrency : public ::testing::Test {};
+class SharedWrapperConcurrency : public ::testing::Test {
+};
 
 using ValueTypes = ::testing::Types<QStringList, QByteArray, QString, long long>;
 TYPED_TEST_SUITE(SharedWrapperConcurrency, ValueTypes);
@@ -128,8 +127,8 @@ TEST(WrapperCopiesConcurrency, CopiesOnSeveralThreadsShareAndReleaseOneBackend)
 {
     auto storage = std::make_shared<MemoryStorage>();
     const std::weak_ptr<SettingsStorage> watch = storage;
-    auto original = std::make_unique<SettingsWrapper<QStringList>>(storage, "recent",
-                                                                   list({"fallback"}));
+    auto original
+        = std::make_unique<SettingsWrapper<QStringList>>(storage, "recent", list({"fallback"}));
     storage.reset();
 
     std::vector<SettingsWrapper<QStringList>> firstCopies;
@@ -142,7 +141,8 @@ TEST(WrapperCopiesConcurrency, CopiesOnSeveralThreadsShareAndReleaseOneBackend)
 
     std::vector<int> wrong(threadCount, 0);
     onThreads([&](int thread) {
-        SettingsWrapper<QStringList> held = std::move(firstCopies[static_cast<std::size_t>(thread)]);
+        SettingsWrapper<QStringList> held
+            = std::move(firstCopies[static_cast<std::size_t>(thread)]);
         const QStringList mine = Values<QStringList>::of(thread);
         const std::string key = "item/" + std::to_string(thread);
         for (int round = 0; round < rounds; ++round) {
