@@ -5,6 +5,13 @@
 set(SETTINGSWRAPPER_SANITIZE "" CACHE STRING
     "Sanitizers for every target, as for -fsanitize= (empty: none)")
 
+# Shared libraries are linked with --no-undefined, except where the sanitizer runtime comes
+# with the executable (Clang links it statically into programs, not into libraries).
+set(SETTINGSWRAPPER_NO_UNDEFINED ON)
+if(SETTINGSWRAPPER_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(SETTINGSWRAPPER_NO_UNDEFINED OFF)
+endif()
+
 # Flags that a consumer of this build (the installed-package test) needs as well.
 set(SETTINGSWRAPPER_SANITIZE_FLAGS "")
 if(SETTINGSWRAPPER_SANITIZE)
