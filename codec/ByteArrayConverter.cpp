@@ -5,17 +5,12 @@
 
 namespace Zelkar::App {
 
+// Defaulted here rather than in the header, so that they are the library's exported members.
 template <typename T>
-ByteArrayConverter<T>& ByteArrayConverter<T>::operator=(const ByteArrayConverter& /*other*/)
-{
-    return *this;
-}
+ByteArrayConverter<T>& ByteArrayConverter<T>::operator=(const ByteArrayConverter&) = default;
 
 template <typename T>
-ByteArrayConverter<T>& ByteArrayConverter<T>::operator=(ByteArrayConverter&& /*other*/) noexcept
-{
-    return *this;
-}
+ByteArrayConverter<T>& ByteArrayConverter<T>::operator=(ByteArrayConverter&&) noexcept = default;
 
 template <typename T>
 ByteVector ByteArrayConverter<T>::operator()(detail::EncodeArgument<T> value)

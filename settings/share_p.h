@@ -13,6 +13,7 @@ namespace Zelkar::App::settings {
 template <typename Call>
 decltype(auto) callWithShare(const std::shared_ptr<SettingsStorage>& storage, Call&& call)
 {
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the call's own share
     const std::shared_ptr<SettingsStorage> share = storage;
     return std::forward<Call>(call)(*share);
 }

@@ -34,13 +34,6 @@ const char* storedKindName(const Variant& value)
                       value);
 }
 
-}  // namespace
-
-MemoryStorage::MemoryStorage() = default;
-MemoryStorage::~MemoryStorage() = default;
-
-namespace {
-
 // Builds the new value before taking the lock, so a failed copy leaves the old value and
 // the lock is held only for the move.
 template <typename Map, typename Kind>
@@ -73,6 +66,9 @@ Kind load(std::shared_mutex& mutex, const Map& values, const std::string& key,
 }
 
 }  // namespace
+
+MemoryStorage::MemoryStorage() = default;
+MemoryStorage::~MemoryStorage() = default;
 
 void MemoryStorage::setBool(const std::string& key, bool value)
 {

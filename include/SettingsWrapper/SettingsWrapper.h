@@ -79,12 +79,14 @@ public:
     /// Whether the backend holds a value under the key (its `contains`).
     bool isSet() const
     {
+        // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the call's own share
         const std::shared_ptr<SettingsStorage> share = m_storage;
         return share->contains(m_key);
     }
     /// Removes the stored value (the backend's `remove`): the next `get` yields the default.
     void reset()
     {
+        // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the call's own share
         const std::shared_ptr<SettingsStorage> share = m_storage;
         share->remove(m_key);
     }
