@@ -1,14 +1,22 @@
 #include <SettingsWrapper/QSettingsStorage.h>
 
+#include "QSettingsValue_p.h"
+#include "RefusedFiles_p.h"
+
 #include <ZQtUtil/Utf8.h>
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QVariant>
 
+#include <optional>
 #include <stdexcept>
 
-// First version: plain QSettings calls. Exact double and text round trips, refusing corrupt
-// files and sync errors are still to come.
+// No INI codec is set on purpose: with the codec set to UTF-8, Qt 5 drops characters outside
+// the BMP when it writes; without one it writes every character that is not ASCII as an
+// escape, which reads back exactly.
 
 namespace Zelkar::App {
 
@@ -19,48 +27,165 @@ QString toKey(const std::string& key)
     return Zelkar::Util::Utf8ToQString(key);
 }
 
-std::string describe(const QSettings& settings)
+// QSettings drops leading, trailing and repeated slashes; a key made of nothing else names
+// no value. QSettings ignores such a key on a write and takes it as "everything" on remove.
+bool namesNoValue(const std::string& key)
 {
-    return Zelkar::Util::QStringToUtf8(settings.fileName());
+    return key.find_first_not_of('/') == std::string::npos;
+}
+
+std::string nameOf(const QString& fileName)
+{
+    return "'" + Zelkar::Util::QStringToUtf8(fileName) + "'";
+}
+
+// Formats other than these (property lists, the registry, formats registered by the
+// application) are not read with Qt's INI parser.
+bool readsAsIni(QSettings::Format format)
+{
+#if defined(Q_OS_DARWIN) || defined(Q_OS_WIN)
+    return format == QSettings::IniFormat;
+#else
+    return format == QSettings::IniFormat || format == QSettings::NativeFormat;
+#endif
+}
+
+// What Qt 5 reads wrongly in an INI file without calling it an error, or calls an error
+// without saying where: nothing when the text has neither.
+std::optional<std::string> iniTextProblem(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;  // a file that does not exist yet, or Qt's access error
+    }
+    if (file.peek(3) == QByteArray("\xEF\xBB\xBF")) {
+        return "it starts with a UTF-8 byte-order mark, which Qt 5 reads as part of the first"
+               " key or group name";
+    }
+    int line = 0;
+    while (!file.atEnd()) {
+        ++line;
+        if (file.readLine().trimmed().startsWith('#')) {
+            return "line " + std::to_string(line)
+                + " starts with '#': Qt 5 has no '#' comments (';' starts a comment) and"
+                  " reports a format error or reads the line as a key";
+        }
+    }
+    return std::nullopt;
+}
+
+std::string readErrorReason(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    if (info.isDir()) {
+        return "it is a folder";
+    }
+    if (!info.isReadable()) {
+        return "permission denied";
+    }
+    return "Qt reports an access error";
+}
+
+std::string writeErrorReason(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    const QFileInfo folder(info.absolutePath());
+    if (info.exists() && !info.isWritable()) {
+        return "the file is read-only";
+    }
+    if (!folder.isDir()) {
+        return "its folder " + nameOf(folder.filePath()) + " cannot be created";
+    }
+    if (!folder.isWritable()) {
+        // Qt writes a new file beside the old one and renames it over the old one.
+        return "its folder " + nameOf(folder.filePath()) + " is not writable";
+    }
+    return "Qt reports an access error";
+}
+
+// Makes Qt read the file now, while nothing has been changed: QSettings parses lazily and
+// reports no error before the first access, and a QSettings that has read a file only in part
+// rewrites it from that part on its next write. Destroying it unchanged writes nothing.
+std::unique_ptr<QSettings> opened(std::unique_ptr<QSettings> settings)
+{
+    settings->allKeys();
+    const QString fileName = settings->fileName();
+    if (settings->status() == QSettings::AccessError) {
+        throw std::runtime_error("QSettingsStorage: cannot read " + nameOf(fileName) + ": "
+                                 + readErrorReason(fileName));
+    }
+    // Checked here, not left to Qt: Qt would rewrite such a file mangled on its next write.
+    if (readsAsIni(settings->format())) {
+        if (const std::optional<std::string> problem = iniTextProblem(fileName)) {
+            throw std::runtime_error("QSettingsStorage: cannot read " + nameOf(fileName) + ": "
+                                     + *problem);
+        }
+    }
+    if (settings->status() == QSettings::FormatError) {
+        const std::string message = "QSettingsStorage: cannot read " + nameOf(fileName)
+            + ": Qt cannot parse it (QSettings::FormatError)";
+        detail::rememberRefusedFile(fileName, message);
+        throw std::runtime_error(message);
+    }
+    if (const std::optional<std::string> message = detail::refusalOf(fileName)) {
+        throw std::runtime_error(*message);
+    }
+    return settings;
 }
 
 }  // namespace
 
 QSettingsStorage::QSettingsStorage(const QString& fileName, QSettings::Format format)
-    : m_settings(std::make_unique<QSettings>(fileName, format))
+    : m_settings(opened(std::make_unique<QSettings>(fileName, format)))
 {
-    m_settings->allKeys();
-    if (m_settings->status() != QSettings::NoError) {
-        throw std::runtime_error("QSettingsStorage: cannot read '" + describe(*m_settings) + "'");
-    }
 }
 
 QSettingsStorage::QSettingsStorage(const QString& organization, const QString& application)
-    : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                             organization, application))
+    : m_settings(opened(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                                    organization, application)))
 {
-    m_settings->allKeys();
-    if (m_settings->status() != QSettings::NoError) {
-        throw std::runtime_error("QSettingsStorage: cannot read '" + describe(*m_settings) + "'");
-    }
 }
 
-QSettingsStorage::~QSettingsStorage() = default;
+QSettingsStorage::~QSettingsStorage()
+{
+    try {
+        const std::lock_guard lock(m_mutex);
+        m_settings->sync();
+    } catch (...) {  // NOLINT(bugprone-empty-catch): a destructor has nobody to report to
+    }
+}
 
 void QSettingsStorage::sync()
 {
     const std::lock_guard lock(m_mutex);
-    m_settings->sync();
     if (m_settings->status() != QSettings::NoError) {
-        throw std::runtime_error("QSettingsStorage: cannot write '" + describe(*m_settings) + "'");
+        // A QSettings object keeps reporting its first error for good. A new one on the same
+        // file shares the changes not written yet (Qt keeps them per file within a process)
+        // and reports only what happens from now on.
+        m_settings = std::make_unique<QSettings>(m_settings->fileName(), m_settings->format());
+    }
+    m_settings->sync();
+    const QString fileName = m_settings->fileName();
+    switch (m_settings->status()) {
+    case QSettings::NoError:
+        return;
+    case QSettings::AccessError:
+        throw std::runtime_error("QSettingsStorage: cannot write " + nameOf(fileName) + ": "
+                                 + writeErrorReason(fileName));
+    case QSettings::FormatError:
+        throw std::runtime_error("QSettingsStorage: cannot write " + nameOf(fileName)
+                                 + ": the file was changed by another program and Qt cannot"
+                                   " parse it any more");
     }
 }
 
 std::vector<std::string> QSettingsStorage::keys() const
 {
     const std::lock_guard lock(m_mutex);
+    const QStringList stored = m_settings->allKeys();
     std::vector<std::string> result;
-    for (const QString& key : m_settings->allKeys()) {
+    result.reserve(static_cast<std::size_t>(stored.size()));
+    for (const QString& key : stored) {
         result.push_back(Zelkar::Util::QStringToUtf8(key));
     }
     return result;
@@ -72,100 +197,138 @@ QString QSettingsStorage::fileName() const
     return m_settings->fileName();
 }
 
+namespace {
+
+void store(QSettings& settings, const std::string& key, const QVariant& value)
+{
+    if (namesNoValue(key)) {
+        throw std::invalid_argument("QSettingsStorage: the key '" + key + "' names no value");
+    }
+    settings.setValue(toKey(key), value);
+}
+
+// What the key holds; an invalid QVariant when it holds nothing.
+QVariant load(const QSettings& settings, const std::string& key)
+{
+    if (namesNoValue(key)) {
+        return {};
+    }
+    return settings.value(toKey(key));
+}
+
+}  // namespace
+
 void QSettingsStorage::setBool(const std::string& key, bool value)
 {
+    const QVariant stored = detail::variantFromBool(value);
     const std::lock_guard lock(m_mutex);
-    m_settings->setValue(toKey(key), value);
+    store(*m_settings, key, stored);
 }
 
 void QSettingsStorage::setInt(const std::string& key, std::int64_t value)
 {
+    const QVariant stored = detail::variantFromInt(value);
     const std::lock_guard lock(m_mutex);
-    m_settings->setValue(toKey(key), static_cast<qlonglong>(value));
+    store(*m_settings, key, stored);
 }
 
 void QSettingsStorage::setUInt(const std::string& key, std::uint64_t value)
 {
+    const QVariant stored = detail::variantFromUInt(value);
     const std::lock_guard lock(m_mutex);
-    m_settings->setValue(toKey(key), static_cast<qulonglong>(value));
+    store(*m_settings, key, stored);
 }
 
 void QSettingsStorage::setDouble(const std::string& key, double value)
 {
+    const QVariant stored = detail::variantFromDouble(value);
     const std::lock_guard lock(m_mutex);
-    m_settings->setValue(toKey(key), value);
+    store(*m_settings, key, stored);
 }
 
 void QSettingsStorage::setString(const std::string& key, const std::string& value)
 {
+    const QVariant stored = detail::variantFromText(value);
     const std::lock_guard lock(m_mutex);
-    m_settings->setValue(toKey(key), Zelkar::Util::Utf8ToQString(value));
+    store(*m_settings, key, stored);
 }
 
 void QSettingsStorage::setBytes(const std::string& key, const ByteVector& value)
 {
+    const QVariant stored = detail::variantFromBytes(value);
     const std::lock_guard lock(m_mutex);
-    m_settings->setValue(
-        toKey(key),
-        QByteArray(reinterpret_cast<const char*>(value.data()), static_cast<int>(value.size())));
+    store(*m_settings, key, stored);
 }
+
+namespace {
+
+// The conversion runs after the lock is released: the QVariant is a copy.
+template <typename Kind, typename Convert>
+Kind loadAs(std::mutex& mutex, const std::unique_ptr<QSettings>& settings, const std::string& key,
+            const Kind& defaultValue, Convert convert)
+{
+    QVariant stored;
+    {
+        const std::lock_guard lock(mutex);
+        stored = load(*settings, key);
+    }
+    if (!stored.isValid()) {
+        return defaultValue;
+    }
+    return convert(stored, key);
+}
+
+}  // namespace
 
 bool QSettingsStorage::getBool(const std::string& key, bool defaultValue) const
 {
-    const std::lock_guard lock(m_mutex);
-    return m_settings->value(toKey(key), defaultValue).toBool();
+    return loadAs(m_mutex, m_settings, key, defaultValue, detail::boolFromVariant);
 }
 
 std::int64_t QSettingsStorage::getInt(const std::string& key, std::int64_t defaultValue) const
 {
-    const std::lock_guard lock(m_mutex);
-    return m_settings->value(toKey(key), static_cast<qlonglong>(defaultValue)).toLongLong();
+    return loadAs(m_mutex, m_settings, key, defaultValue, detail::intFromVariant);
 }
 
 std::uint64_t QSettingsStorage::getUInt(const std::string& key, std::uint64_t defaultValue) const
 {
-    const std::lock_guard lock(m_mutex);
-    return m_settings->value(toKey(key), static_cast<qulonglong>(defaultValue)).toULongLong();
+    return loadAs(m_mutex, m_settings, key, defaultValue, detail::uintFromVariant);
 }
 
 double QSettingsStorage::getDouble(const std::string& key, double defaultValue) const
 {
-    const std::lock_guard lock(m_mutex);
-    return m_settings->value(toKey(key), defaultValue).toDouble();
+    return loadAs(m_mutex, m_settings, key, defaultValue, detail::doubleFromVariant);
 }
 
 std::string QSettingsStorage::getString(const std::string& key,
                                         const std::string& defaultValue) const
 {
-    const std::lock_guard lock(m_mutex);
-    const QVariant value = m_settings->value(toKey(key));
-    if (!value.isValid()) {
-        return defaultValue;
-    }
-    return Zelkar::Util::QStringToUtf8(value.toString());
+    return loadAs(m_mutex, m_settings, key, defaultValue, detail::textFromVariant);
 }
 
 ByteVector QSettingsStorage::getBytes(const std::string& key, const ByteVector& defaultValue) const
 {
-    const std::lock_guard lock(m_mutex);
-    const QVariant value = m_settings->value(toKey(key));
-    if (!value.isValid()) {
-        return defaultValue;
-    }
-    const QByteArray bytes = value.toByteArray();
-    return ByteVector(bytes.begin(), bytes.end());
+    return loadAs(m_mutex, m_settings, key, defaultValue, detail::bytesFromVariant);
 }
 
 bool QSettingsStorage::contains(const std::string& key) const
 {
+    if (namesNoValue(key)) {
+        return false;
+    }
+    const QString qtKey = toKey(key);
     const std::lock_guard lock(m_mutex);
-    return m_settings->contains(toKey(key));
+    return m_settings->contains(qtKey);
 }
 
 void QSettingsStorage::remove(const std::string& key)
 {
+    if (namesNoValue(key)) {
+        return;
+    }
+    const QString qtKey = toKey(key);
     const std::lock_guard lock(m_mutex);
-    m_settings->remove(toKey(key));
+    m_settings->remove(qtKey);
 }
 
 }  // namespace Zelkar::App

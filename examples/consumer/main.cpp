@@ -1,6 +1,8 @@
 // A tiny application built against the installed package: it keeps a byte-array and a
-// string-list setting in its own in-memory backend and checks what reaches the backend.
+// string-list setting in its own in-memory backend and checks what reaches the backend, then
+// keeps a typed setting in the ready MemoryStorage.
 
+#include <SettingsWrapper/MemoryStorage.h>
 #include <SettingsWrapper/SettingsWrapper.h>
 
 #include <cstdio>
@@ -105,5 +107,12 @@ int main()
 
     check(Zelkar::App::ByteArrayConverter<long>()(-2L) == ByteVector{0xFE, 0xFF, 0xFF, 0xFF},
           "long takes four bytes");
+    const auto memory = std::make_shared<Zelkar::App::MemoryStorage>();
+    SettingsWrapper<int> volume(memory, "audio/volume", 50);
+    check(volume.get() == 50 && !volume.isSet(), "typed default when nothing is stored");
+    volume.forceSet(42);
+    check(memory->getInt("audio/volume", 0) == 42, "an int reaches MemoryStorage as a number");
+    check(volume.get() == 42, "int reads back");
+
     return failures == 0 ? 0 : 1;
 }

@@ -1,0 +1,311 @@
+#include <SettingsWrapper/QSettingsStorage.h>
+
+#include "StoredValues.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// QSettingsStorage and the files it works on: what another process reads back, files that it
+// must refuse and leave alone, and files and folders that it cannot write.
+
+namespace {
+
+using testing_support::KeyedValue;
+using Zelkar::App::QSettingsStorage;
+
+constexpr const char* probePath = SETTINGSWRAPPER_STORAGE_PROBE;
+constexpr int processTimeoutMs = 60000;
+
+struct ProbeResult {
+    bool ran = false;
+    int exitCode = -1;
+    std::string output;
+};
+
+// Runs storage_probe. `withoutPrivileges`: as root, through setpriv with every capability
+// dropped, so that root is held to the file modes like any other owner (root otherwise reads
+// and writes files whatever their mode).
+ProbeResult runProbe(const QStringList& arguments, bool withoutPrivileges = false)
+{
+    QString program = QString::fromUtf8(probePath);
+    QStringList programArguments = arguments;
+    if (withoutPrivileges && ::geteuid() == 0) {
+        programArguments
+            = QStringList{QStringLiteral("--inh-caps=-all"), QStringLiteral("--bounding-set=-all"),
+                          QStringLiteral("--no-new-privs"), program}
+            + arguments;
+        program = QStringLiteral("setpriv");
+    }
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, programArguments);
+    ProbeResult result;
+    if (!process.waitForStarted(processTimeoutMs) || !process.waitForFinished(processTimeoutMs)) {
+        result.output = process.errorString().toStdString();
+        return result;
+    }
+    result.ran = process.exitStatus() == QProcess::NormalExit;
+    result.exitCode = process.exitCode();
+    result.output = process.readAll().toStdString();
+    return result;
+}
+
+// Empty when the probe can run without privileges, else why not.
+std::string whyNotUnprivileged()
+{
+    const ProbeResult result = runProbe({QStringLiteral("noop")}, true);
+    if (result.ran && result.exitCode == 0) {
+        return {};
+    }
+    return "cannot run a process without root's capabilities (setpriv: " + result.output + ")";
+}
+
+// A file's bytes and modification time, to show that nothing touched it.
+struct FileState {
+    QByteArray bytes;
+    QDateTime modified;
+    bool operator==(const FileState& other) const
+    {
+        return bytes == other.bytes && modified == other.modified;
+    }
+};
+
+FileState stateOf(const QString& path)
+{
+    QFile file(path);
+    FileState state;
+    if (file.open(QIODevice::ReadOnly)) {
+        state.bytes = file.readAll();
+    }
+    state.modified = QFileInfo(path).lastModified();
+    return state;
+}
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+class QSettingsFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    // Gives the test's folders and files back their rights, so that the folder can be removed.
+    void TearDown() override
+    {
+        for (const QString& path : restricted) {
+            QFile::setPermissions(
+                path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+    }
+
+    static void writeFile(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    void restrict(const QString& path, QFileDevice::Permissions permissions)
+    {
+        restricted.push_back(path);
+        ASSERT_TRUE(QFile::setPermissions(path, permissions)) << path.toStdString();
+    }
+
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("settings.ini"));
+    std::vector<QString> restricted;
+};
+
+TEST_F(QSettingsFilesTest, ValuesWrittenHereReadBackInAnotherProcess)
+{
+    {
+        QSettingsStorage storage(path);
+        for (const KeyedValue& entry : testing_support::exactValues()) {
+            store(storage, entry);
+        }
+    }  // the destructor writes the file
+    const ProbeResult result = runProbe({QStringLiteral("check-values"), path});
+    EXPECT_TRUE(result.ran);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+}
+
+TEST_F(QSettingsFilesTest, ValuesWrittenByAnotherProcessReadBackHere)
+{
+    const ProbeResult result = runProbe({QStringLiteral("write-values"), path});
+    ASSERT_TRUE(result.ran && result.exitCode == 0) << result.output;
+
+    const QSettingsStorage storage(path);
+    for (const KeyedValue& entry : testing_support::exactValues()) {
+        const testing_support::StoredValue read
+            = testing_support::load(storage, entry.key, entry.value);
+        EXPECT_TRUE(testing_support::sameStoredValue(read, entry.value))
+            << entry.key << ": wrote " << testing_support::describeStoredValue(entry.value)
+            << ", read " << testing_support::describeStoredValue(read);
+    }
+}
+
+struct CorruptFile {
+    const char* name;
+    QByteArray bytes;
+    const char* reason;
+    friend void PrintTo(const CorruptFile& file, std::ostream* out) { *out << file.name; }
+};
+
+class CorruptFileTest : public QSettingsFilesTest,
+                        public ::testing::WithParamInterface<CorruptFile> {};
+
+// QSettings would rewrite such a file from the part it could parse on its next write.
+TEST_P(CorruptFileTest, IsRefusedAndLeftUntouched)
+{
+    writeFile(path, GetParam().bytes);
+    const FileState before = stateOf(path);
+
+    for (int attempt = 1; attempt <= 2; ++attempt) {  // Qt caches files within a process
+        try {
+            const QSettingsStorage storage(path);
+            ADD_FAILURE() << "attempt " << attempt << ": the file was accepted";
+        } catch (const std::runtime_error& error) {
+            EXPECT_TRUE(contains(error.what(), "'" + path.toStdString() + "'")) << error.what();
+            EXPECT_TRUE(contains(error.what(), GetParam().reason)) << error.what();
+        }
+    }
+    EXPECT_TRUE(stateOf(path) == before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("settings.ini")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    QSettingsStorage, CorruptFileTest,
+    ::testing::Values(
+        CorruptFile{"HashComment", "[General]\nvolume=42\n# set by hand\nname=x\n",
+                    "line 3 starts with '#'"},
+        CorruptFile{"CommentedOutKeyInALaterGroup", "[a]\nx=1\n[b]\n#y=2\nz=3\n",
+                    "line 4 starts with '#'"},
+        CorruptFile{"ByteOrderMark", "\xEF\xBB\xBFvolume=42\n", "byte-order mark"},
+        CorruptFile{"ByteOrderMarkBeforeAGroup", "\xEF\xBB\xBF[General]\nvolume=42\n",
+                    "byte-order mark"},
+        CorruptFile{"UnclosedGroup", "volume=42\n[window\nwidth=640\n", "cannot parse"},
+        CorruptFile{"LineWithoutEquals", "volume=42\njust some words\n", "cannot parse"},
+        CorruptFile{"BinaryJunk", QByteArray("volume=42\n\x00\x01\x02\xFF", 14), "cannot parse"}),
+    [](const ::testing::TestParamInfo<CorruptFile>& info) { return std::string(info.param.name); });
+
+TEST_F(QSettingsFilesTest, AFolderInPlaceOfTheFileIsRefused)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("settings.ini")));
+    try {
+        const QSettingsStorage storage(path);
+        FAIL() << "accepted";
+    } catch (const std::runtime_error& error) {
+        EXPECT_TRUE(contains(error.what(), "'" + path.toStdString() + "': it is a folder"))
+            << error.what();
+    }
+}
+
+TEST_F(QSettingsFilesTest, AnUnreadableFileIsRefusedAndLeftUntouched)
+{
+    if (const std::string why = whyNotUnprivileged(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    writeFile(path, "[General]\nvolume=42\n");
+    const FileState before = stateOf(path);
+    restrict(path, {});
+
+    const ProbeResult result = runProbe({QStringLiteral("open"), path}, true);
+    EXPECT_EQ(result.exitCode, 2) << result.output;
+    EXPECT_TRUE(contains(result.output, "'" + path.toStdString() + "': permission denied"))
+        << result.output;
+
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_TRUE(stateOf(path) == before);
+}
+
+TEST_F(QSettingsFilesTest, SyncReportsAReadOnlyFile)
+{
+    if (const std::string why = whyNotUnprivileged(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    writeFile(path, "[General]\nvolume=42\n");
+    const FileState before = stateOf(path);
+    restrict(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    restrict(dir.path(),
+             QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                 | QFileDevice::ExeOther);
+
+    const ProbeResult result = runProbe({QStringLiteral("set-and-sync"), path}, true);
+    EXPECT_TRUE(result.ran) << "the destructor must not throw after a failed sync";
+    EXPECT_EQ(result.exitCode, 3) << result.output;
+    EXPECT_TRUE(contains(result.output, "cannot write '" + path.toStdString() + "'"))
+        << result.output;
+    EXPECT_TRUE(contains(result.output, "the file is read-only")) << result.output;
+    EXPECT_TRUE(stateOf(path) == before);
+}
+
+TEST_F(QSettingsFilesTest, SyncReportsAFolderThatCannotBeCreated)
+{
+    if (const std::string why = whyNotUnprivileged(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const QString locked = dir.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("locked")));
+    restrict(locked,
+             QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                 | QFileDevice::ExeOther);
+    const QString inside = locked + QStringLiteral("/sub/settings.ini");
+
+    const ProbeResult result = runProbe({QStringLiteral("set-and-sync"), inside}, true);
+    EXPECT_TRUE(result.ran) << "the destructor must not throw after a failed sync";
+    EXPECT_EQ(result.exitCode, 3) << result.output;
+    EXPECT_TRUE(contains(result.output, "cannot write '" + inside.toStdString() + "'"))
+        << result.output;
+    EXPECT_TRUE(contains(result.output, "cannot be created")) << result.output;
+    EXPECT_FALSE(QFileInfo::exists(locked + QStringLiteral("/sub")));
+}
+
+// Qt keeps the first error of a QSettings object for good; a sync that works again must say
+// so, and the values set meanwhile must reach the file.
+TEST_F(QSettingsFilesTest, SyncWorksAgainOnceTheFolderCanBeCreated)
+{
+    const QString blocker = dir.filePath(QStringLiteral("blocker"));
+    writeFile(blocker, "a file where the folder should be");
+    const QString blocked = blocker + QStringLiteral("/settings.ini");
+
+    {
+        QSettingsStorage unsynced(blocked);
+        unsynced.setInt("lost", 1);
+    }  // must not throw
+
+    QSettingsStorage storage(blocked);
+    storage.setInt("volume", 42);
+    try {
+        storage.sync();
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_TRUE(contains(error.what(), "cannot write '" + blocked.toStdString() + "'"))
+            << error.what();
+        EXPECT_TRUE(contains(error.what(), "cannot be created")) << error.what();
+    }
+    EXPECT_EQ(storage.getInt("volume", 0), 42);
+
+    ASSERT_TRUE(QFile::remove(blocker));
+    storage.setInt("later", 7);
+    EXPECT_NO_THROW(storage.sync());
+    const QByteArray text = stateOf(blocked).bytes;
+    EXPECT_TRUE(text.contains("volume=42\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("later=7\n")) << text.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,293 @@
+#include <SettingsWrapper/QSettingsStorage.h>
+
+#include "StoredValues.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using testing_support::fromBits;
+using testing_support::KeyedValue;
+using testing_support::StoredValue;
+using Zelkar::App::ByteVector;
+using Zelkar::App::QSettingsStorage;
+
+class QSettingsStorageTest : public ::testing::Test {
+protected:
+    QByteArray fileText() const
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void writeFile(const QByteArray& text) const
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(text), text.size());
+    }
+
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("settings.ini"));
+};
+
+struct IniLine {
+    KeyedValue written;
+    const char* line;
+};
+
+// What lands in the file is what Qt writes for the kind, so people and other Qt programs can
+// read it; only the doubles whose usual text loses bits get a text of their own.
+TEST_F(QSettingsStorageTest, WritesEachKindAsQtDoes)
+{
+    const std::vector<IniLine> rows{
+        {{"flag", true}, "flag=true"},
+        {{"off", false}, "off=false"},
+        {{"volume", std::int64_t{42}}, "volume=42"},
+        {{"offset", std::int64_t{-7}}, "offset=-7"},
+        {{"big", std::numeric_limits<std::uint64_t>::max()}, "big=18446744073709551615"},
+        {{"ratio", 0.1}, "ratio=0.1"},
+        {{"huge", 1e300}, "huge=1e+300"},
+        {{"limit", std::numeric_limits<double>::infinity()}, "limit=inf"},
+        {{"nan", std::numeric_limits<double>::quiet_NaN()}, "nan=nan"},
+        {{"zero", -0.0}, "zero=-0"},
+        {{"payload", fromBits<double>(std::uint64_t{0xFFF80000C0FFEE01})},
+         "payload=nan(0xfff80000c0ffee01)"},
+        {{"name",
+          std::string("Gr\xC3\xBC\xC3\x9F"
+                      "e")},
+         R"(name=Gr\xfc\xdf\x65)"},
+        {{"emoji",
+          std::string("a\xF0\x9F\x98\x80"
+                      "b")},
+         R"(emoji=a\xd83d\xde00\x62)"},
+        {{"nul", std::string("a\0z", 3)}, R"(nul=@String(a\0z))"},
+        {{"empty", std::string()}, "empty="},
+        {{"blob", ByteVector{0x00, 0x41, 0xFF}}, R"(blob=@ByteArray(\0\x41\xff))"},
+        {{"window/width", std::int64_t{640}}, "[window]\nwidth=640"},
+    };
+    {
+        QSettingsStorage storage(path);
+        for (const IniLine& row : rows) {
+            store(storage, row.written);
+        }
+        storage.sync();
+    }
+    const QByteArray text = fileText();
+    for (const IniLine& row : rows) {
+        EXPECT_TRUE(text.contains(QByteArray(row.line) + '\n'))
+            << "missing line: " << row.line << "\nfile:\n"
+            << text.toStdString();
+    }
+}
+
+struct Reading {
+    const char* line;  // as a person or another program wrote it
+    StoredValue asked;
+    std::optional<StoredValue> expected;  // nothing: std::invalid_argument naming the key
+};
+
+void expectReading(const QSettingsStorage& storage, const std::string& key,
+                   const StoredValue& asked, const std::optional<StoredValue>& expected,
+                   const std::string& what)
+{
+    if (expected) {
+        const StoredValue read = testing_support::load(storage, key, asked);
+        EXPECT_TRUE(testing_support::sameStoredValue(read, *expected))
+            << what << ": read " << testing_support::describeStoredValue(read) << ", expected "
+            << testing_support::describeStoredValue(*expected);
+        return;
+    }
+    try {
+        const StoredValue read = testing_support::load(storage, key, asked);
+        ADD_FAILURE() << what << ": no exception, read "
+                      << testing_support::describeStoredValue(read);
+    } catch (const std::invalid_argument& error) {
+        EXPECT_NE(std::string(error.what()).find("'" + key + "'"), std::string::npos)
+            << what << ": " << error.what();
+    }
+}
+
+// A value from the file is converted to the kind asked for only when it reads as that kind
+// exactly and in range; otherwise the get throws instead of returning 0 or the default.
+TEST_F(QSettingsStorageTest, ReadsHandWrittenValuesOnlyWhenTheyConvert)
+{
+    const std::vector<Reading> rows{
+        {"answer=42", std::int64_t{}, std::int64_t{42}},
+        {"answer=42", std::uint64_t{}, std::uint64_t{42}},
+        {"answer=42", 0.0, 42.0},
+        {"answer=42", std::string(), std::string("42")},
+        {"answer=42", false, std::nullopt},
+        {"answer=42", ByteVector(), std::nullopt},
+        {"word=abc", std::int64_t{}, std::nullopt},
+        {"word=abc", std::uint64_t{}, std::nullopt},
+        {"word=abc", 0.0, std::nullopt},
+        {"word=abc", false, std::nullopt},
+        {"word=abc", ByteVector(), std::nullopt},
+        {"shouting=TRUE", false, true},
+        {"no=false", true, false},
+        {"one=1", false, std::nullopt},
+        {"half=1.5", std::int64_t{}, std::nullopt},
+        {"half=1.5", 0.0, 1.5},
+        {"negative=-1", std::uint64_t{}, std::nullopt},
+        {"negative=-1", std::int64_t{}, std::int64_t{-1}},
+        {"top=18446744073709551615", std::int64_t{}, std::nullopt},
+        {"top=18446744073709551615", std::uint64_t{}, std::numeric_limits<std::uint64_t>::max()},
+        {"beyond=18446744073709551616", std::uint64_t{}, std::nullopt},
+        {"tiny=1e-400", 0.0, std::nullopt},
+        {"vast=1e400", 0.0, std::nullopt},
+        {"empty=", std::int64_t{}, std::nullopt},
+        {"empty=", std::string(), std::string()},
+        {"list=a, b", std::string(), std::nullopt},
+        {"blob=@ByteArray(x)", std::string(), std::nullopt},
+        {"blob=@ByteArray(x)", ByteVector(), ByteVector{'x'}},
+        {"rect=@Rect(1 2 3 4)", std::int64_t{}, std::nullopt},
+        {"rect=@Rect(1 2 3 4)", std::string(), std::nullopt},
+        {"raw=caf\xC3\xA9", std::string(), std::string("caf\xC3\x83\xC2\xA9")},
+    };
+    QByteArray text("[General]\n");
+    for (const Reading& row : rows) {
+        const QByteArray line = QByteArray(row.line) + '\n';
+        if (!text.contains('\n' + line)) {
+            text += line;
+        }
+    }
+    writeFile(text);
+
+    const QSettingsStorage storage(path);
+    for (const Reading& row : rows) {
+        const std::string line = row.line;
+        expectReading(storage, line.substr(0, line.find('=')), row.asked, row.expected, line);
+    }
+}
+
+struct SameProcessReading {
+    KeyedValue written;
+    StoredValue asked;
+    std::optional<StoredValue> expected;
+};
+
+// Values set by this process (which QSettings keeps as they were set, not as text) read the
+// same way as they would from the file.
+TEST_F(QSettingsStorageTest, ReadsValuesSetHereAsIfFromTheFile)
+{
+    const std::vector<SameProcessReading> rows{
+        {{"text", std::string("abc")}, std::int64_t{}, std::nullopt},
+        {{"text", std::string("abc")}, ByteVector(), std::nullopt},
+        {{"text number", std::string("42")}, std::int64_t{}, std::int64_t{42}},
+        {{"half", 1.5}, std::int64_t{}, std::nullopt},
+        {{"whole", 42.0}, std::int64_t{}, std::int64_t{42}},
+        {{"whole", 42.0}, std::string(), std::string("42")},
+        {{"minus zero", -0.0}, std::string(), std::string("-0")},
+        {{"top", std::numeric_limits<std::uint64_t>::max()}, std::int64_t{}, std::nullopt},
+        {{"negative", std::int64_t{-1}}, std::uint64_t{}, std::nullopt},
+        {{"small", std::int64_t{7}}, std::uint64_t{}, std::uint64_t{7}},
+        {{"small", std::int64_t{7}}, 0.0, 7.0},
+        {{"flag", true}, std::int64_t{}, std::nullopt},
+        {{"flag", true}, std::string(), std::string("true")},
+        {{"bytes", ByteVector{0x61}}, std::string(), std::nullopt},
+    };
+    QSettingsStorage storage(path);
+    for (const SameProcessReading& row : rows) {
+        store(storage, row.written);
+        expectReading(storage, row.written.key, row.asked, row.expected,
+                      row.written.key + " as " + testing_support::describeStoredValue(row.asked));
+    }
+}
+
+TEST_F(QSettingsStorageTest, KeysListsTheStoredKeysAsUtf8)
+{
+    QSettingsStorage storage(path);
+    storage.setInt("b", 1);
+    storage.setInt("window/width", 2);
+    storage.setString("\xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87 \xF0\x9F\x98\x80", "3");
+    storage.setInt("gone", 4);
+    storage.remove("gone");
+
+    std::vector<std::string> keys = storage.keys();
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"b", "window/width",
+                                        "\xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87 \xF0\x9F\x98\x80"}));
+}
+
+// QSettings would ignore such a key on a write and take it for "every key" on remove.
+TEST_F(QSettingsStorageTest, KeysThatNameNoValueAreRefusedOrHarmless)
+{
+    QSettingsStorage storage(path);
+    storage.setInt("kept", 1);
+    for (const std::string key : {"", "/", "//"}) {
+        EXPECT_THROW(storage.setInt(key, 2), std::invalid_argument) << "'" << key << "'";
+        EXPECT_THROW(storage.setString(key, "x"), std::invalid_argument) << "'" << key << "'";
+        EXPECT_FALSE(storage.contains(key));
+        EXPECT_EQ(storage.getInt(key, 9), 9);
+        storage.remove(key);
+    }
+    EXPECT_EQ(storage.getInt("kept", 0), 1);
+}
+
+TEST_F(QSettingsStorageTest, OrganizationAndApplicationUseTheNativeUserFile)
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    {
+        QSettingsStorage storage(QStringLiteral("Zelkar Test"), QStringLiteral("storage test"));
+        EXPECT_TRUE(storage.fileName().startsWith(dir.path())) << storage.fileName().toStdString();
+        storage.setInt("volume", 42);
+        storage.sync();
+        EXPECT_TRUE(QFile::exists(storage.fileName()));
+    }
+    const QSettingsStorage reopened(QStringLiteral("Zelkar Test"), QStringLiteral("storage test"));
+    EXPECT_EQ(reopened.getInt("volume", 0), 42);
+}
+
+// One QSettings object is not safe for concurrent use on its own; the storage's lock makes it
+// so. Without the lock this test crashes or loses values.
+TEST_F(QSettingsStorageTest, SeveralThreadsShareOneObject)
+{
+    QSettingsStorage storage(path);
+    constexpr int threadCount = 4;
+    constexpr int rounds = 300;
+    std::vector<std::thread> threads;
+    threads.reserve(threadCount);
+    for (int t = 0; t < threadCount; ++t) {
+        threads.emplace_back([&storage, t] {
+            const std::string own = "thread " + std::to_string(t);
+            for (int i = 0; i < rounds; ++i) {
+                storage.setInt(own, i);
+                storage.setString(
+                    "shared",
+                    std::string(static_cast<std::size_t>(i % 20 + 1), static_cast<char>('a' + t)));
+                (void)storage.getString("shared", "");
+                (void)storage.keys();
+                if (i % 100 == 0) {
+                    storage.sync();
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (int t = 0; t < threadCount; ++t) {
+        EXPECT_EQ(storage.getInt("thread " + std::to_string(t), -1), rounds - 1);
+    }
+    const std::string shared = storage.getString("shared", "");
+    ASSERT_FALSE(shared.empty());
+    EXPECT_EQ(shared.find_first_not_of(shared.front()), std::string::npos) << shared;
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// A second process for the QSettingsStorage tests. QSettings caches what it has read of a file
+// within one process, so a value read back by the process that wrote it proves nothing about
+// the file; and the permission tests need a process that runs as another user.
+//
+// Usage: storage_probe <command> [file]
+//   noop          exits 0 (shows that the probe can run at all, for instance as another user)
+//   write-values  writes the table of exact values; the destructor writes the file
+//   check-values  reads the table back, prints each mismatch, exits 1 if there is any
+//   open          opens the file; prints the error and exits 2 when it is refused
+//   set-and-sync  opens the file, sets one value and syncs; prints the error and exits 3 when
+//                 sync throws
+
+#include <SettingsWrapper/QSettingsStorage.h>
+
+#include "StoredValues.h"
+
+#include <QString>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+namespace {
+
+using testing_support::exactValues;
+using testing_support::KeyedValue;
+using Zelkar::App::QSettingsStorage;
+
+constexpr int mismatchFound = 1;
+constexpr int openRefused = 2;
+constexpr int syncFailed = 3;
+constexpr int unexpectedError = 70;
+constexpr int usageError = 64;
+
+int checkValues(const QSettingsStorage& storage)
+{
+    int mismatches = 0;
+    for (const KeyedValue& entry : exactValues()) {
+        const testing_support::StoredValue read
+            = testing_support::load(storage, entry.key, entry.value);
+        if (!testing_support::sameStoredValue(read, entry.value)) {
+            std::printf("%s: wrote %s, read %s\n", entry.key.c_str(),
+                        testing_support::describeStoredValue(entry.value).c_str(),
+                        testing_support::describeStoredValue(read).c_str());
+            ++mismatches;
+        }
+    }
+    return mismatches == 0 ? 0 : mismatchFound;
+}
+
+int run(const std::string& command, const QString& file)
+{
+    if (command == "noop") {
+        return 0;
+    }
+    std::unique_ptr<QSettingsStorage> storage;
+    try {
+        storage = std::make_unique<QSettingsStorage>(file);
+    } catch (const std::exception& error) {
+        std::printf("%s\n", error.what());
+        return openRefused;
+    }
+    if (command == "open") {
+        return 0;
+    }
+    if (command == "write-values") {
+        for (const KeyedValue& entry : exactValues()) {
+            store(*storage, entry);
+        }
+        return 0;
+    }
+    if (command == "check-values") {
+        return checkValues(*storage);
+    }
+    if (command == "set-and-sync") {
+        storage->setInt("written by the probe", 1);
+        try {
+            storage->sync();
+        } catch (const std::exception& error) {
+            std::printf("%s\n", error.what());
+            return syncFailed;
+        }
+        return 0;
+    }
+    std::printf("unknown command '%s'\n", command.c_str());
+    return usageError;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::printf("usage: storage_probe <command> [file]\n");
+        return usageError;
+    }
+    int status = usageError;
+    try {
+        const QString file = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+        status = run(argv[1], file);
+    } catch (const std::exception& error) {
+        std::printf("unexpected exception: %s\n", error.what());
+        status = unexpectedError;
+    }
+    std::fflush(stdout);
+    return status;
+}
