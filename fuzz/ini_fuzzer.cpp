@@ -1,6 +1,7 @@
 // QSettingsStorage opening an arbitrary INI file. It never crashes: it either loads the file
-// or refuses it with std::runtime_error, and in both cases the file is left exactly as it
-// was (nothing was written through the storage, so nothing may be rewritten).
+// or refuses it with std::runtime_error (and goes on refusing it), and in both cases the file
+// is left exactly as it was (nothing was written through the storage, so nothing may be
+// rewritten).
 
 #include "FuzzCheck.h"
 
@@ -54,7 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
     } catch (const std::runtime_error&) {
-        // Refused with the clear error.
+        // Refused with the clear error, and refused again while the file is unchanged: Qt
+        // keeps what it parsed of a file for the whole process.
+        bool refusedAgain = false;
+        try {
+            const QSettingsStorage again(file);
+        } catch (const std::runtime_error&) {
+            refusedAgain = true;
+        }
+        require(refusedAgain, "a refused file stays refused");
     }
     require(contentsOf(file) == input, "the file is left untouched");
     QFile::remove(file);
