@@ -100,6 +100,17 @@ struct Plan {
 };
 thread_local Plan plan{};
 
+}  // namespace
+
+// Called for every allocation made to fail: a breakpoint here (gdb: break
+// settingswrapper_allocation_failed) shows where a failure lands.
+extern "C" __attribute__((noinline)) void settingswrapper_allocation_failed()
+{
+    asm volatile("");
+}
+
+namespace {
+
 bool failsNow()
 {
     if (!plan.armed) {
@@ -111,6 +122,7 @@ bool failsNow()
     if (fails) {
         ++plan.tally.failed;
         errno = ENOMEM;
+        settingswrapper_allocation_failed();
     }
     return fails;
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <new>
 #include <string>
@@ -41,6 +43,20 @@ template <typename Prepare, typename Operation, typename AfterFailure, typename 
 Steps(Prepare, Operation, AfterFailure, AfterSuccess)
     -> Steps<Prepare, Operation, AfterFailure, AfterSuccess>;
 
+// The allocations that one call makes, none of them failing.
+template <typename Call>
+std::size_t allocationsOf(Call&& call)
+{
+    arm(static_cast<std::size_t>(-1), Mode::Once);
+    try {
+        call();
+    } catch (...) {
+        disarm();
+        throw;
+    }
+    return disarm().allocations;
+}
+
 namespace detail {
 
 enum class Outcome { Completed, OutOfMemory, Other };
@@ -68,29 +84,34 @@ Outcome runArmed(std::size_t n, Mode mode, Operation& operation, Tally& tally,
     }
 }
 
-// Fails allocation n for n = 1, 2, ... until the operation no longer reaches it; returns the
-// number of failure points, that is the allocations of a complete run.
+// Fails allocation n for n = first, first + 1, ... until the operation no longer reaches it;
+// returns the number of failure points exercised.
 template <typename S>
-std::size_t exhaust(const char* name, Mode mode, S& steps, std::size_t& absorbed)
+std::size_t exhaust(const char* name, Mode mode, S& steps, std::size_t first, std::size_t& absorbed)
 {
     const char* modeName = mode == Mode::Once ? "once" : "from then on";
-    for (std::size_t n = 1;; ++n) {
+    // FAULTS_TRACE=1 names each run before it starts, to find the one that crashes.
+    const bool trace = std::getenv("FAULTS_TRACE") != nullptr;
+    for (std::size_t n = first;; ++n) {
+        if (trace) {
+            std::fprintf(stderr, "%s: allocation %zu failing %s\n", name, n, modeName);
+        }
         steps.prepare();
         Tally tally;
         std::string otherError;
         const Outcome outcome = runArmed(n, mode, steps.operation, tally, otherError);
         if (outcome == Outcome::Completed && tally.failed == 0) {
             steps.afterSuccess();
-            return n - 1;
+            return n - first;
         }
         if (outcome == Outcome::Other) {
             ADD_FAILURE() << name << ", allocation " << n << " failing " << modeName
                           << ": expected std::bad_alloc, caught " << otherError;
-            return n;
+            return n - first + 1;
         }
         if (outcome == Outcome::OutOfMemory && tally.failed == 0) {
             ADD_FAILURE() << name << ": std::bad_alloc with no failed allocation, run " << n;
-            return n;
+            return n - first + 1;
         }
         if (outcome == Outcome::Completed) {
             // The failure was handled somewhere below the caller; the result must still hold.
@@ -108,7 +129,7 @@ std::size_t exhaust(const char* name, Mode mode, S& steps, std::size_t& absorbed
         }
         if (::testing::Test::HasFatalFailure() || n > 100000) {
             ADD_FAILURE() << name << ": giving up at allocation " << n;
-            return n;
+            return n - first + 1;
         }
     }
 }
@@ -116,13 +137,15 @@ std::size_t exhaust(const char* name, Mode mode, S& steps, std::size_t& absorbed
 }  // namespace detail
 
 // Runs the operation with each of its allocations failing in turn, in both modes, checking
-// after each failure; reports and returns the failure points.
+// after each failure; reports and returns the failure points. Allocations before `first`
+// are left alone (for code below the library that cannot survive their failure).
 template <typename S>
-FailurePoints exerciseFailurePoints(const std::string& name, S steps)
+FailurePoints exerciseFailurePoints(const std::string& name, S steps, std::size_t first = 1)
 {
     FailurePoints points;
-    points.once = detail::exhaust(name.c_str(), Mode::Once, steps, points.absorbed);
-    points.fromThenOn = detail::exhaust(name.c_str(), Mode::FromThenOn, steps, points.absorbed);
+    points.once = detail::exhaust(name.c_str(), Mode::Once, steps, first, points.absorbed);
+    points.fromThenOn
+        = detail::exhaust(name.c_str(), Mode::FromThenOn, steps, first, points.absorbed);
     report(name, points);
     return points;
 }

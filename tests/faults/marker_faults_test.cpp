@@ -15,19 +15,11 @@
 
 namespace {
 
+using faults::allocationsOf;
 using faults::Mode;
 using testing_support::list;
 using testing_support::RecordingStorage;
 using Zelkar::App::SettingsWrapper;
-
-// Allocations made by one unarmed call.
-template <typename Call>
-std::size_t allocationsOf(Call call)
-{
-    faults::arm(static_cast<std::size_t>(-1), Mode::Once);
-    call();
-    return faults::disarm().allocations;
-}
 
 TEST(AbsentMarkerFaults, FailedFirstBuildLeavesTheMarkerForTheNextGet)
 {
