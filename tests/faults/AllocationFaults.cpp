@@ -41,7 +41,7 @@ std::atomic<bool> resolving{false};
 
 // dlsym itself may allocate while the next allocator is being looked up; those few requests
 // are served from this buffer, whose blocks are never given back.
-constexpr std::size_t bootstrapSize = 64 * 1024;
+constexpr std::size_t bootstrapSize = std::size_t{64} * 1024;
 alignas(std::max_align_t) unsigned char bootstrap[bootstrapSize];
 std::atomic<std::size_t> bootstrapUsed{0};
 
@@ -93,10 +93,10 @@ const Allocator* next()
 // Constant-initialised, so reading it needs no allocation and no guard, even from inside
 // the allocator.
 struct Plan {
-    bool armed;
-    faults::Mode mode;
-    std::size_t failAt;
-    faults::Tally tally;
+    bool armed = false;
+    faults::Mode mode = faults::Mode::Once;
+    std::size_t failAt = 0;
+    faults::Tally tally{};
 };
 thread_local Plan plan{};
 

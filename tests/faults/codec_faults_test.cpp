@@ -52,11 +52,19 @@ class ScalarCodecFaults : public ::testing::Test {
 using ScalarTypes
     = ::testing::Types<signed char, char, unsigned char, short, unsigned short, int, unsigned int,
                        long, unsigned long, long long, unsigned long long, float, double, bool>;
-TYPED_TEST_SUITE(ScalarCodecFaults, ScalarTypes);
+// GoogleTest's own names for the instantiations: their index in the type list.
+struct IndexNames {
+    template <typename T>
+    static std::string GetName(int index)
+    {
+        return std::to_string(index);
+    }
+};
+TYPED_TEST_SUITE(ScalarCodecFaults, ScalarTypes, IndexNames);
 
 TYPED_TEST(ScalarCodecFaults, EncodeFailsOnlyWithBadAllocAndThenSucceeds)
 {
-    const TypeParam value = sample<TypeParam>();
+    const auto value = sample<TypeParam>();
     const ByteVector expected = ByteArrayConverter<TypeParam>()(value);
     ByteVector result;
     const auto points = exerciseFailurePoints(

@@ -71,7 +71,7 @@ protected:
     // A new file holding the contents from SetUp.
     QString fileBefore()
     {
-        const QString file = freshFile();
+        QString file = freshFile();
         write(file, m_before);
         return file;
     }

@@ -158,7 +158,15 @@ private:
 using ValueTypes = ::testing::Types<QByteArray, QStringList, QString, bool, char, signed char,
                                     unsigned char, short, unsigned short, int, unsigned int, long,
                                     unsigned long, long long, unsigned long long, float, double>;
-TYPED_TEST_SUITE(WrapperFaults, ValueTypes);
+// GoogleTest's own names for the instantiations: their index in the type list.
+struct IndexNames {
+    template <typename T>
+    static std::string GetName(int index)
+    {
+        return std::to_string(index);
+    }
+};
+TYPED_TEST_SUITE(WrapperFaults, ValueTypes, IndexNames);
 
 TYPED_TEST(WrapperFaults, GetOfAStoredValue)
 {

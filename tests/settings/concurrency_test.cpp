@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -86,7 +87,15 @@ class SharedWrapperConcurrency : public ::testing::Test {
 };
 
 using ValueTypes = ::testing::Types<QStringList, QByteArray, QString, long long>;
-TYPED_TEST_SUITE(SharedWrapperConcurrency, ValueTypes);
+// GoogleTest's own names for the instantiations: their index in the type list.
+struct IndexNames {
+    template <typename T>
+    static std::string GetName(int index)
+    {
+        return std::to_string(index);
+    }
+};
+TYPED_TEST_SUITE(SharedWrapperConcurrency, ValueTypes, IndexNames);
 
 // Every thread writes its own value and reads through the same wrapper: each read yields the
 // default (nothing written yet) or exactly one thread's value, never a mixture.
