@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iomanip>
 #include <limits>
 #include <sstream>
@@ -84,6 +85,52 @@ T narrowInteger(const std::string& key, std::uint64_t stored)
     return static_cast<T>(stored);
 }
 
+// float and double convert by bits when the value is a NaN: the processor's conversion sets a
+// signalling NaN's quiet bit, this one keeps every bit of the float's sign and payload (the
+// payload moves to the top of the wider mantissa, and back).
+double widen(float value)
+{
+    if (!std::isnan(value)) {
+        return static_cast<double>(value);
+    }
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const std::uint64_t sign = std::uint64_t{bits >> 31U} << 63U;
+    const std::uint64_t payload = std::uint64_t{bits & 0x007FFFFFU} << 29U;
+    const std::uint64_t wide = sign | 0x7FF0000000000000U | payload;
+    double result = 0;
+    std::memcpy(&result, &wide, sizeof result);
+    return result;
+}
+
+float narrow(double value)
+{
+    if (!std::isnan(value)) {
+        return static_cast<float>(value);
+    }
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const auto sign = static_cast<std::uint32_t>(bits >> 63U) << 31U;
+    auto payload = static_cast<std::uint32_t>(bits >> 29U) & 0x007FFFFFU;
+    if (payload == 0) {
+        payload = 0x00400000U;  // a payload only in the low bits: stay a NaN, as a quiet one
+    }
+    const std::uint32_t narrowBits = sign | 0x7F800000U | payload;
+    float result = 0;
+    std::memcpy(&result, &narrowBits, sizeof result);
+    return result;
+}
+
+template <typename T>
+double toStored(T value)
+{
+    if constexpr (std::is_same_v<T, float>) {
+        return widen(value);
+    } else {
+        return value;
+    }
+}
+
 template <typename T>
 T getNumber(const std::shared_ptr<SettingsStorage>& storage, const std::string& key, T defaultValue)
 {
@@ -93,14 +140,16 @@ T getNumber(const std::shared_ptr<SettingsStorage>& storage, const std::string& 
         });
     } else if constexpr (std::is_floating_point_v<T>) {
         const double stored = settings::callWithShare(storage, [&](const SettingsStorage& backend) {
-            return backend.getDouble(key, static_cast<double>(defaultValue));
+            return backend.getDouble(key, toStored(defaultValue));
         });
         if constexpr (std::is_same_v<T, float>) {
             if (std::isfinite(stored) && std::fabs(stored) > std::numeric_limits<float>::max()) {
                 throwOutOfRange<T>(key, stored);
             }
+            return narrow(stored);
+        } else {
+            return stored;
         }
-        return static_cast<T>(stored);
     } else if constexpr (storedSigned<T>) {
         const std::int64_t stored
             = settings::callWithShare(storage, [&](const SettingsStorage& backend) {
@@ -123,7 +172,7 @@ void setNumber(const std::shared_ptr<SettingsStorage>& storage, const std::strin
         if constexpr (std::is_same_v<T, bool>) {
             backend.setBool(key, value);
         } else if constexpr (std::is_floating_point_v<T>) {
-            backend.setDouble(key, static_cast<double>(value));
+            backend.setDouble(key, toStored(value));
         } else if constexpr (storedSigned<T>) {
             backend.setInt(key, static_cast<std::int64_t>(value));
         } else {

@@ -6,7 +6,6 @@
 #include <ZQtUtil/Utf8.h>
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QVariant>
@@ -148,6 +147,16 @@ std::unique_ptr<QSettings> opened(std::unique_ptr<QSettings> settings)
     return settings;
 }
 
+// A new QSettings on the same settings, made the same way (so with the same fallbacks).
+std::unique_ptr<QSettings> reopened(const QSettings& settings)
+{
+    if (!settings.organizationName().isEmpty()) {
+        return std::make_unique<QSettings>(settings.format(), settings.scope(),
+                                           settings.organizationName(), settings.applicationName());
+    }
+    return std::make_unique<QSettings>(settings.fileName(), settings.format());
+}
+
 }  // namespace
 
 QSettingsStorage::QSettingsStorage(const QString& fileName, QSettings::Format format)
@@ -177,7 +186,7 @@ void QSettingsStorage::sync()
         // A QSettings object keeps reporting its first error for good. A new one on the same
         // file shares the changes not written yet (Qt keeps them per file within a process)
         // and reports only what happens from now on.
-        m_settings = std::make_unique<QSettings>(m_settings->fileName(), m_settings->format());
+        m_settings = reopened(*m_settings);
     }
     m_settings->sync();
     const QString fileName = m_settings->fileName();

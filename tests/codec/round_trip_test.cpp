@@ -56,26 +56,6 @@ TYPED_TEST(IntegerRoundTrip, DecodingTheEncodedFormGivesTheValueBack)
     }
 }
 
-// On hosts that return floating-point values on the x87 stack (32-bit x86), loading a
-// signalling NaN into an x87 register sets its quiet bit; every other pattern survives.
-constexpr bool returnsThroughX87()
-{
-#if (defined(__i386__) || defined(_M_IX86))
-    return true;
-#else
-    return false;
-#endif
-}
-
-template <typename Bits>
-Bits expectedAfterReturn(Bits bits, Bits exponentMask, Bits quietBit)
-{
-    const Bits mantissaMask = (quietBit << 1U) - 1U;
-    const bool isNaN = (bits & exponentMask) == exponentMask && (bits & mantissaMask) != 0;
-    const bool signalling = isNaN && (bits & quietBit) == 0;
-    return (returnsThroughX87() && signalling) ? (bits | quietBit) : bits;
-}
-
 TEST(FloatRoundTrip, EveryBitPatternComesBack)
 {
     const std::vector<std::uint32_t> patterns{0x00000000, 0x80000000, 0x3F800000, 0xC0200000,
@@ -86,8 +66,7 @@ TEST(FloatRoundTrip, EveryBitPatternComesBack)
     for (const std::uint32_t pattern : patterns) {
         SCOPED_TRACE(::testing::Message() << std::hex << pattern);
         const ByteVector form = converter(fromBits<float>(pattern));
-        EXPECT_EQ(bitsOf(converter(form)),
-                  expectedAfterReturn<std::uint32_t>(pattern, 0x7F800000U, 0x00400000U));
+        EXPECT_EQ(bitsOf(converter(form)), testing_support::bitsAfterReturn<float>(pattern));
     }
 }
 
@@ -102,9 +81,7 @@ TEST(DoubleRoundTrip, EveryBitPatternComesBack)
     for (const std::uint64_t pattern : patterns) {
         SCOPED_TRACE(::testing::Message() << std::hex << pattern);
         const ByteVector form = converter(fromBits<double>(pattern));
-        EXPECT_EQ(bitsOf(converter(form)),
-                  expectedAfterReturn<std::uint64_t>(pattern, 0x7FF0000000000000ULL,
-                                                     0x0008000000000000ULL));
+        EXPECT_EQ(bitsOf(converter(form)), testing_support::bitsAfterReturn<double>(pattern));
     }
 }
 

@@ -314,25 +314,32 @@ TEST(ScalarSetting, HostLongRangeIsTheHostsOwn)
     }
 }
 
+// Every bit of a floating value survives, NaN payloads and signalling NaNs included, except
+// where the host's calling convention itself quietens a returned signalling NaN.
 TEST(ScalarSetting, FloatingValuesKeepTheirBits)
 {
+    using testing_support::bitsAfterReturn;
+    using testing_support::bitsOf;
+    using testing_support::fromBits;
     const auto storage = std::make_shared<MemoryStorage>();
     SettingsWrapper<double> wide(storage, "double");
     SettingsWrapper<float> narrow(storage, "float");
-    for (const double value :
-         {-0.0, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-          std::numeric_limits<double>::denorm_min(),
-          testing_support::fromBits<double>(std::uint64_t{0x7FF8000000000123})}) {
-        wide.forceSet(value);
-        EXPECT_EQ(testing_support::bitsOf(wide.get()), testing_support::bitsOf(value));
+    for (const std::uint64_t bits : std::initializer_list<std::uint64_t>{
+             0x8000000000000000U, 0x7FF0000000000000U, 0xFFF0000000000000U, 0x0000000000000001U,
+             0x7FF8000000000123U, 0xFFF4000000000005U, 0x7FF0000000000001U}) {
+        SCOPED_TRACE(::testing::Message() << std::hex << bits);
+        wide.forceSet(fromBits<double>(bits));
+        EXPECT_EQ(bitsOf(wide.get()), bitsAfterReturn<double>(bits));
     }
-    for (const float value :
-         {-0.0F, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::denorm_min(),
-          std::numeric_limits<float>::max(),
-          testing_support::fromBits<float>(std::uint32_t{0x7FC00123})}) {
-        narrow.forceSet(value);
-        EXPECT_EQ(testing_support::bitsOf(narrow.get()), testing_support::bitsOf(value));
+    for (const std::uint32_t bits : {0x80000000U, 0x7F800000U, 0x00000001U, 0x7F7FFFFFU,
+                                     0x7FC00123U, 0xFFA00005U, 0x7F800001U}) {
+        SCOPED_TRACE(::testing::Message() << std::hex << bits);
+        narrow.forceSet(fromBits<float>(bits));
+        EXPECT_EQ(bitsOf(narrow.get()), bitsAfterReturn<float>(bits));
     }
+    // A double NaN whose payload lies below float's mantissa stays a NaN for a float setting.
+    storage->setDouble("float", fromBits<double>(std::uint64_t{0x7FF8000000000001U}));
+    EXPECT_TRUE(std::isnan(narrow.get()));
 }
 
 TEST(StringSetting, AbsentYieldsTheDefaultAndEmptyStaysEmpty)

@@ -1,0 +1,32 @@
+#include "Commands_p.h"
+
+namespace settingsctl {
+
+void runCommand(const Invocation& invocation, std::ostream& out)
+{
+    switch (invocation.command) {
+    case Command::Get:
+        runGet(invocation, out);
+        return;
+    case Command::Set:
+        runSet(invocation);
+        return;
+    case Command::Unset:
+        runUnset(invocation);
+        return;
+    case Command::Keys:
+        runKeys(invocation, out);
+        return;
+    case Command::Dump:
+        runDump(invocation, out);
+        return;
+    case Command::Encode:
+        runEncode(invocation, out);
+        return;
+    case Command::Decode:
+        runDecode(invocation, out);
+        return;
+    }
+}
+
+}  // namespace settingsctl

@@ -1,0 +1,85 @@
+#include "HelpText_p.h"
+
+namespace settingsctl {
+
+namespace {
+
+constexpr std::string_view usage = "Usage: settingsctl [options] COMMAND [KEY] [VALUE...]";
+
+constexpr std::string_view description
+    = R"(Reads, writes and inspects the settings in a Qt settings file,
+through the typed settings of the SettingsWrapper library.)";
+
+constexpr std::string_view details = R"(
+Commands:
+  get KEY --type TYPE [--default VALUE]...
+                   Print the value stored under KEY, or the default when KEY holds
+                   nothing (without --default: 0, false, nothing).
+  set KEY --type TYPE VALUE...
+                   Store VALUE under KEY and write the file. strings take one
+                   argument per item (none for an empty list).
+  unset KEY        Remove the value stored under KEY (as in QSettings, with the
+                   keys of a group of the same name).
+  keys             Print the stored keys, one per line, sorted.
+  dump             Print one line per key, sorted: the key, a tab and the stored
+                   value as text; byte values as hex: and their hex. Backslash,
+                   tab, newline and other control characters show as \\, \t, \n,
+                   \xHH; values of other kinds (a Qt list such as "a, b") as
+                   (neither text nor bytes).
+  encode --type TYPE VALUE
+                   Print the byte form of VALUE (ByteArrayConverter) in hex.
+  decode --type TYPE HEX
+                   Print the value whose byte form is HEX; HEX must hold exactly
+                   the type's width (any length for bytes).
+
+Types:
+  bool             true or false (1 and 0 are accepted too)
+  char, schar, uchar, short, ushort, int, uint, long, ulong, longlong, ulonglong
+                   decimal numbers within the type's range; the character types
+                   are numbers too. long and ulong take the host's range with get
+                   and set, and the 4-byte range of their byte form with encode
+                   and decode.
+  float, double    decimal or scientific numbers, inf, -inf, nan; printed in the
+                   shortest form that reads back to the same value (-0 included)
+  string           the text, UTF-8
+  strings          a list: one argument per item with set and --default; get
+                   prints one item per line, or with --json a JSON array (for
+                   items holding newlines)
+  bytes            hex, two digits per byte
+  encode and decode take every type but string and strings.
+
+Negative numbers:
+  An argument starting with '-' is read as an option. Put negative values after
+  "--", which ends the options, or join them to their option with '=':
+    settingsctl set --file app.ini volume --type int -- -5
+    settingsctl get --file app.ini volume --type int --default=-5
+
+A file that does not exist yet holds nothing: get prints the default and set
+creates it. Files that Qt cannot parse are refused and left untouched.
+
+Exit status:
+  0  success
+  1  failed operation: a file that cannot be read, written or parsed, a stored
+     value that is not of the type asked for
+  2  usage error: unknown command, option or type, a value that does not parse
+     or is out of range, bad hex; nothing is written
+)";
+
+}  // namespace
+
+std::string_view helpUsage()
+{
+    return usage;
+}
+
+std::string_view helpDescription()
+{
+    return description;
+}
+
+std::string_view helpDetails()
+{
+    return details;
+}
+
+}  // namespace settingsctl

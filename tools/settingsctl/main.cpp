@@ -1,0 +1,68 @@
+// settingsctl: reads, writes and inspects stored settings from the command line.
+
+#include "CommandLine_p.h"
+#include "Commands_p.h"
+#include "UsageError_p.h"
+#include "Version_p.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+#include <QTextCodec>
+
+#include <exception>
+#include <iostream>
+
+namespace {
+
+constexpr int failedOperation = 1;
+constexpr int usageError = 2;
+
+int run(const QStringList& arguments)
+{
+    settingsctl::CommandLine commandLine;
+    try {
+        const settingsctl::Invocation invocation = commandLine.parse(arguments);
+        switch (invocation.action) {
+        case settingsctl::Invocation::Action::Help:
+            std::cout << commandLine.helpText().toUtf8().toStdString();
+            break;
+        case settingsctl::Invocation::Action::Version:
+            std::cout << "settingsctl " << settingsctl::version << '\n';
+            break;
+        case settingsctl::Invocation::Action::Run:
+            settingsctl::runCommand(invocation, std::cout);
+            break;
+        }
+    } catch (const settingsctl::UsageError& error) {
+        std::cerr << "settingsctl: " << error.what() << "\nTry 'settingsctl --help'.\n";
+        return usageError;
+    } catch (const std::exception& error) {
+        std::cerr << "settingsctl: " << error.what() << '\n';
+        return failedOperation;
+    }
+    std::cout.flush();
+    if (!std::cout) {
+        std::cerr << "settingsctl: cannot write to standard output\n";
+        return failedOperation;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    // Arguments, output and file names are UTF-8 whatever the locale says: under the C locale
+    // Qt 5 would take them as Latin-1 and mangle every non-ASCII key, value and path.
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromUtf8(argv[i]));
+    }
+    // QCommandLineParser's help text reads the program name from the application object.
+    const QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("settingsctl"));
+    QCoreApplication::setApplicationVersion(QString::fromUtf8(settingsctl::version));
+    return run(arguments);
+}
