@@ -30,7 +30,13 @@ bool same(const T& first, const T& second)
         if (std::isnan(first) || std::isnan(second)) {
             return std::isnan(first) && std::isnan(second);
         }
-        return std::memcmp(&first, &second, sizeof(T)) == 0;
+        using Bits = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
+        static_assert(sizeof(Bits) == sizeof(T));
+        Bits firstBits = 0;
+        Bits secondBits = 0;
+        std::memcpy(&firstBits, &first, sizeof(T));
+        std::memcpy(&secondBits, &second, sizeof(T));
+        return firstBits == secondBits;
     } else {
         return first == second;
     }
