@@ -4,6 +4,9 @@
 
 #include <SettingsWrapper/ByteArrayConverter.h>
 
+#include <QtEndian>
+
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -133,11 +136,14 @@ ByteVector encodeScalar(T value)
     constexpr std::size_t width = storedWidth<T>();
     checkStoredRange(value);
     const auto bits = toPattern(value);
-    ByteVector bytes(width);
+    // The form is assembled on the stack and the vector made from it in one step: one
+    // allocation and no zero-fill. The shifts fix the byte order on every host; where the host
+    // is little-endian the compiler turns them into a single store.
+    std::array<unsigned char, width> bytes{};
     for (std::size_t i = 0; i < width; ++i) {
         bytes[i] = static_cast<unsigned char>((bits >> (8 * i)) & 0xFFU);
     }
-    return bytes;
+    return ByteVector(bytes.begin(), bytes.end());
 }
 
 template <typename T>
@@ -149,11 +155,13 @@ T decodeScalar(const ByteVector& bytes)
                                     + std::to_string(width) + " bytes, got "
                                     + std::to_string(bytes.size()));
     }
-    Pattern<width> bits = 0;
-    for (std::size_t i = 0; i < width; ++i) {
-        bits |= static_cast<Pattern<width>>(static_cast<Pattern<width>>(bytes[i]) << (8 * i));
-    }
-    return fromPattern<T>(bits);
+    // Byte i into bits 8i to 8i+7 on every host; where the host is little-endian Qt makes this
+    // one load instead of N byte loads, shifts and ors. (Qt's own integer types: its byte swap
+    // is provided for those, and std::uint64_t is not quint64 everywhere.)
+    using Loaded = std::conditional_t<
+        width == 1, quint8,
+        std::conditional_t<width == 2, quint16, std::conditional_t<width == 4, quint32, quint64>>>;
+    return fromPattern<T>(static_cast<Pattern<width>>(qFromLittleEndian<Loaded>(bytes.data())));
 }
 
 }  // namespace Zelkar::App::codec
