@@ -2,6 +2,8 @@
 
 #include "share_p.h"
 
+#include "../codec/type_name_p.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -20,43 +22,12 @@ namespace Zelkar::App {
 
 namespace {
 
-template <typename T>
-constexpr const char* typeName()
-{
-    if constexpr (std::is_same_v<T, char>) {
-        return "char";
-    } else if constexpr (std::is_same_v<T, signed char>) {
-        return "signed char";
-    } else if constexpr (std::is_same_v<T, unsigned char>) {
-        return "unsigned char";
-    } else if constexpr (std::is_same_v<T, short>) {
-        return "short";
-    } else if constexpr (std::is_same_v<T, unsigned short>) {
-        return "unsigned short";
-    } else if constexpr (std::is_same_v<T, int>) {
-        return "int";
-    } else if constexpr (std::is_same_v<T, unsigned int>) {
-        return "unsigned int";
-    } else if constexpr (std::is_same_v<T, long>) {
-        return "long";
-    } else if constexpr (std::is_same_v<T, unsigned long>) {
-        return "unsigned long";
-    } else if constexpr (std::is_same_v<T, long long>) {
-        return "long long";
-    } else if constexpr (std::is_same_v<T, unsigned long long>) {
-        return "unsigned long long";
-    } else {
-        static_assert(std::is_same_v<T, float>);
-        return "float";
-    }
-}
-
 template <typename T, typename Stored>
 [[noreturn]] void throwOutOfRange(const std::string& key, Stored stored)
 {
     std::ostringstream message;
     message << std::setprecision(std::numeric_limits<double>::max_digits10) << "SettingsWrapper<"
-            << typeName<T>() << ">: value " << stored << " stored under '" << key
+            << codec::typeName<T>() << ">: value " << stored << " stored under '" << key
             << "' is out of its range";
     throw std::out_of_range(message.str());
 }

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QVariant>
 
+#include <new>
 #include <optional>
 #include <stdexcept>
 
@@ -107,8 +108,22 @@ std::string writeErrorReason(const QString& fileName)
 // rewrites it from that part on its next write. Destroying it unchanged writes nothing.
 std::unique_ptr<QSettings> opened(std::unique_ptr<QSettings> settings)
 {
-    settings->allKeys();
     const QString fileName = settings->fileName();
+    try {
+        settings->allKeys();
+    } catch (const std::bad_alloc&) {
+        // Qt reads an @Variant(...) value with QDataStream, which takes lengths from the file
+        // and reserves them up front: a corrupt one asks for more memory than exists, and Qt
+        // throws std::bad_alloc with the file read only in part. Qt does not say which
+        // allocation failed, so the file is refused as unreadable either way (the message
+        // names both causes); it is left untouched, as for any file Qt cannot parse. It is
+        // not remembered as refused: Qt keeps the section that failed unparsed and parses it
+        // again on the next open, which refuses a corrupt file again and loads a sound one
+        // once memory is back.
+        throw std::runtime_error("QSettingsStorage: cannot read " + nameOf(fileName)
+                                 + ": Qt ran out of memory parsing it (a corrupt @Variant value,"
+                                   " or memory is short)");
+    }
     if (settings->status() == QSettings::AccessError) {
         throw std::runtime_error("QSettingsStorage: cannot read " + nameOf(fileName) + ": "
                                  + readErrorReason(fileName));
