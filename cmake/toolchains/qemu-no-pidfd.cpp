@@ -10,6 +10,7 @@
 #include <dlfcn.h>
 #include <sys/syscall.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
@@ -20,6 +21,22 @@ constexpr long pidfdIdType = 3;  // P_PIDFD
 constexpr int syscallArguments = 6;
 
 using SyscallFunction = long (*)(long, ...);
+
+// Not a function-local static: the C++ runtime waits on a contended local static's guard
+// through syscall(SYS_futex), so a guarded static in here would be entered again from its
+// own initialisation and crash threads that make a first call together. A constant-initialised
+// atomic needs no guard; threads that race to fill it store the same address.
+std::atomic<SyscallFunction> nextSyscall{nullptr};
+
+SyscallFunction next()
+{
+    SyscallFunction function = nextSyscall.load(std::memory_order_acquire);
+    if (function == nullptr) {
+        function = reinterpret_cast<SyscallFunction>(dlsym(RTLD_NEXT, "syscall"));
+        nextSyscall.store(function, std::memory_order_release);
+    }
+    return function;
+}
 
 }  // namespace
 
@@ -39,9 +56,8 @@ extern "C" long syscall(long number, ...) noexcept
         errno = ENOSYS;
         return -1;
     }
-    static const auto next = reinterpret_cast<SyscallFunction>(dlsym(RTLD_NEXT, "syscall"));
-    return next(number, arguments[0], arguments[1], arguments[2], arguments[3], arguments[4],
-                arguments[5]);
+    return next()(number, arguments[0], arguments[1], arguments[2], arguments[3], arguments[4],
+                  arguments[5]);
 }
 
 // The programs that a test starts run through qemu again and are handed the library there;
