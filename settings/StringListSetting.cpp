@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <limits>
+#include <optional>
+#include <string>
 
 namespace Zelkar::App {
 
@@ -64,18 +66,14 @@ QStringList decodeList(const std::string& stored)
 template <>
 QStringList SettingsWrapper<QStringList>::get() const
 {
-    const std::string& absentMarker = settings::absentValueMarker();
-    const std::string stored
-        = settings::callWithShare(m_storage, [&](const SettingsStorage& storage) {
-              return storage.getString(m_key, absentMarker);
-          });
-    if (stored == absentMarker) {
+    const std::optional<std::string> stored = settings::storedText(m_storage, m_key);
+    if (!stored) {
         return m_defaultValue;
     }
-    if (stored.empty()) {
+    if (stored->empty()) {
         return QStringList();
     }
-    return decodeList(stored);
+    return decodeList(*stored);
 }
 
 template <>

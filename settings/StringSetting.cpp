@@ -13,15 +13,11 @@ namespace Zelkar::App {
 template <>
 QString SettingsWrapper<QString>::get() const
 {
-    const std::string& absentMarker = settings::absentValueMarker();
-    const std::string stored
-        = settings::callWithShare(m_storage, [&](const SettingsStorage& storage) {
-              return storage.getString(m_key, absentMarker);
-          });
-    if (stored == absentMarker) {
+    const std::optional<std::string> stored = settings::storedText(m_storage, m_key);
+    if (!stored) {
         return m_defaultValue;
     }
-    return Zelkar::Util::Utf8ToQString(stored);
+    return Zelkar::Util::Utf8ToQString(*stored);
 }
 
 template <>
