@@ -1,13 +1,16 @@
 #include <SettingsWrapper/QSettingsStorage.h>
 
+#include "FileAccess_p.h"
+#include "IniText_p.h"
 #include "QSettingsValue_p.h"
 #include "RefusedFiles_p.h"
+#include "SettingsFile_p.h"
+#include "SettingsKeys_p.h"
 
 #include <ZQtUtil/Utf8.h>
 
 #include <QByteArray>
 #include <QFile>
-#include <QFileInfo>
 #include <QVariant>
 
 #include <new>
@@ -34,22 +37,6 @@ bool namesNoValue(const std::string& key)
     return key.find_first_not_of('/') == std::string::npos;
 }
 
-std::string nameOf(const QString& fileName)
-{
-    return "'" + Zelkar::Util::QStringToUtf8(fileName) + "'";
-}
-
-// Formats other than these (property lists, the registry, formats registered by the
-// application) are not read with Qt's INI parser.
-bool readsAsIni(QSettings::Format format)
-{
-#if defined(Q_OS_DARWIN) || defined(Q_OS_WIN)
-    return format == QSettings::IniFormat;
-#else
-    return format == QSettings::IniFormat || format == QSettings::NativeFormat;
-#endif
-}
-
 // What Qt 5 reads wrongly in an INI file without calling it an error, or calls an error
 // without saying where: nothing when the text has neither.
 std::optional<std::string> iniTextProblem(const QString& fileName)
@@ -58,49 +45,7 @@ std::optional<std::string> iniTextProblem(const QString& fileName)
     if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;  // a file that does not exist yet, or Qt's access error
     }
-    if (file.peek(3) == QByteArray("\xEF\xBB\xBF")) {
-        return "it starts with a UTF-8 byte-order mark, which Qt 5 reads as part of the first"
-               " key or group name";
-    }
-    int line = 0;
-    while (!file.atEnd()) {
-        ++line;
-        if (file.readLine().trimmed().startsWith('#')) {
-            return "line " + std::to_string(line)
-                + " starts with '#': Qt 5 has no '#' comments (';' starts a comment) and"
-                  " reports a format error or reads the line as a key";
-        }
-    }
-    return std::nullopt;
-}
-
-std::string readErrorReason(const QString& fileName)
-{
-    const QFileInfo info(fileName);
-    if (info.isDir()) {
-        return "it is a folder";
-    }
-    if (!info.isReadable()) {
-        return "permission denied";
-    }
-    return "Qt reports an access error";
-}
-
-std::string writeErrorReason(const QString& fileName)
-{
-    const QFileInfo info(fileName);
-    const QFileInfo folder(info.absolutePath());
-    if (info.exists() && !info.isWritable()) {
-        return "the file is read-only";
-    }
-    if (!folder.isDir()) {
-        return "its folder " + nameOf(folder.filePath()) + " cannot be created";
-    }
-    if (!folder.isWritable()) {
-        // Qt writes a new file beside the old one and renames it over the old one.
-        return "its folder " + nameOf(folder.filePath()) + " is not writable";
-    }
-    return "Qt reports an access error";
+    return detail::misreadText(detail::scanIniText(file.readAll()));
 }
 
 // Makes Qt read the file now, while nothing has been changed: QSettings parses lazily and
@@ -120,23 +65,23 @@ std::unique_ptr<QSettings> opened(std::unique_ptr<QSettings> settings)
         // not remembered as refused: Qt keeps the section that failed unparsed and parses it
         // again on the next open, which refuses a corrupt file again and loads a sound one
         // once memory is back.
-        throw std::runtime_error("QSettingsStorage: cannot read " + nameOf(fileName)
+        throw std::runtime_error("QSettingsStorage: cannot read " + detail::quotedName(fileName)
                                  + ": Qt ran out of memory parsing it (a corrupt @Variant value,"
                                    " or memory is short)");
     }
     if (settings->status() == QSettings::AccessError) {
-        throw std::runtime_error("QSettingsStorage: cannot read " + nameOf(fileName) + ": "
-                                 + readErrorReason(fileName));
+        throw std::runtime_error("QSettingsStorage: cannot read " + detail::quotedName(fileName)
+                                 + ": " + detail::readErrorReason(fileName));
     }
     // Checked here, not left to Qt: Qt would rewrite such a file mangled on its next write.
-    if (readsAsIni(settings->format())) {
+    if (detail::readsAsIni(settings->format())) {
         if (const std::optional<std::string> problem = iniTextProblem(fileName)) {
-            throw std::runtime_error("QSettingsStorage: cannot read " + nameOf(fileName) + ": "
-                                     + *problem);
+            throw std::runtime_error("QSettingsStorage: cannot read " + detail::quotedName(fileName)
+                                     + ": " + *problem);
         }
     }
     if (settings->status() == QSettings::FormatError) {
-        const std::string message = "QSettingsStorage: cannot read " + nameOf(fileName)
+        const std::string message = "QSettingsStorage: cannot read " + detail::quotedName(fileName)
             + ": Qt cannot parse it (QSettings::FormatError)";
         detail::rememberRefusedFile(fileName, message);
         throw std::runtime_error(message);
@@ -147,26 +92,19 @@ std::unique_ptr<QSettings> opened(std::unique_ptr<QSettings> settings)
     return settings;
 }
 
-// A new QSettings on the same settings, made the same way (so with the same fallbacks).
-std::unique_ptr<QSettings> reopened(const QSettings& settings)
-{
-    if (!settings.organizationName().isEmpty()) {
-        return std::make_unique<QSettings>(settings.format(), settings.scope(),
-                                           settings.organizationName(), settings.applicationName());
-    }
-    return std::make_unique<QSettings>(settings.fileName(), settings.format());
-}
-
 }  // namespace
 
 QSettingsStorage::QSettingsStorage(const QString& fileName, QSettings::Format format)
-    : m_settings(opened(std::make_unique<QSettings>(fileName, format)))
+    : m_file(std::make_unique<detail::SettingsFile>(
+        opened(std::make_unique<QSettings>(fileName, format)), m_mutex))
 {
 }
 
 QSettingsStorage::QSettingsStorage(const QString& organization, const QString& application)
-    : m_settings(opened(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                                    organization, application)))
+    : m_file(std::make_unique<detail::SettingsFile>(
+        opened(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                           organization, application)),
+        m_mutex))
 {
 }
 
@@ -174,7 +112,9 @@ QSettingsStorage::~QSettingsStorage()
 {
     try {
         const std::lock_guard lock(m_mutex);
-        m_settings->sync();
+        if (m_file->hasChanges()) {
+            m_file->sync();
+        }
     } catch (...) {  // NOLINT(bugprone-empty-catch): a destructor has nobody to report to
     }
 }
@@ -182,31 +122,19 @@ QSettingsStorage::~QSettingsStorage()
 void QSettingsStorage::sync()
 {
     const std::lock_guard lock(m_mutex);
-    if (m_settings->status() != QSettings::NoError) {
-        // A QSettings object keeps reporting its first error for good. A new one on the same
-        // file shares the changes not written yet (Qt keeps them per file within a process)
-        // and reports only what happens from now on.
-        m_settings = reopened(*m_settings);
-    }
-    m_settings->sync();
-    const QString fileName = m_settings->fileName();
-    switch (m_settings->status()) {
-    case QSettings::NoError:
-        return;
-    case QSettings::AccessError:
-        throw std::runtime_error("QSettingsStorage: cannot write " + nameOf(fileName) + ": "
-                                 + writeErrorReason(fileName));
-    case QSettings::FormatError:
-        throw std::runtime_error("QSettingsStorage: cannot write " + nameOf(fileName)
-                                 + ": the file was changed by another program and Qt cannot"
-                                   " parse it any more");
-    }
+    m_file->sync();
+}
+
+std::string QSettingsStorage::deferredWriteError() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_file->deferredWriteError();
 }
 
 std::vector<std::string> QSettingsStorage::keys() const
 {
     const std::lock_guard lock(m_mutex);
-    const QStringList stored = m_settings->allKeys();
+    const QStringList stored = m_file->keys();
     std::vector<std::string> result;
     result.reserve(static_cast<std::size_t>(stored.size()));
     for (const QString& key : stored) {
@@ -218,26 +146,41 @@ std::vector<std::string> QSettingsStorage::keys() const
 QString QSettingsStorage::fileName() const
 {
     const std::lock_guard lock(m_mutex);
-    return m_settings->fileName();
+    return m_file->fileName();
 }
 
 namespace {
 
-void store(QSettings& settings, const std::string& key, const QVariant& value)
+QString normalized(const std::string& key)
+{
+    return detail::normalizedKey(toKey(key));
+}
+
+void store(detail::SettingsFile& file, const std::string& key, const QVariant& value)
 {
     if (namesNoValue(key)) {
         throw std::invalid_argument("QSettingsStorage: the key '" + key + "' names no value");
     }
-    settings.setValue(toKey(key), value);
+    const QString qtKey = normalized(key);
+    if (file.readsAsIni()) {
+        if (const std::optional<QString> readBack = detail::iniReadBackName(qtKey)) {
+            throw std::invalid_argument(
+                "QSettingsStorage: the key '" + key
+                + "' does not read back: Qt's INI format writes a first group named 'general'"
+                  " in any case as its [%General] section, which reads back as '"
+                + Zelkar::Util::QStringToUtf8(*readBack) + "'");
+        }
+    }
+    file.set(qtKey, value);
 }
 
 // What the key holds; an invalid QVariant when it holds nothing.
-QVariant load(const QSettings& settings, const std::string& key)
+QVariant load(const detail::SettingsFile& file, const std::string& key)
 {
     if (namesNoValue(key)) {
         return {};
     }
-    return settings.value(toKey(key));
+    return file.value(normalized(key));
 }
 
 }  // namespace
@@ -246,55 +189,55 @@ void QSettingsStorage::setBool(const std::string& key, bool value)
 {
     const QVariant stored = detail::variantFromBool(value);
     const std::lock_guard lock(m_mutex);
-    store(*m_settings, key, stored);
+    store(*m_file, key, stored);
 }
 
 void QSettingsStorage::setInt(const std::string& key, std::int64_t value)
 {
     const QVariant stored = detail::variantFromInt(value);
     const std::lock_guard lock(m_mutex);
-    store(*m_settings, key, stored);
+    store(*m_file, key, stored);
 }
 
 void QSettingsStorage::setUInt(const std::string& key, std::uint64_t value)
 {
     const QVariant stored = detail::variantFromUInt(value);
     const std::lock_guard lock(m_mutex);
-    store(*m_settings, key, stored);
+    store(*m_file, key, stored);
 }
 
 void QSettingsStorage::setDouble(const std::string& key, double value)
 {
     const QVariant stored = detail::variantFromDouble(value);
     const std::lock_guard lock(m_mutex);
-    store(*m_settings, key, stored);
+    store(*m_file, key, stored);
 }
 
 void QSettingsStorage::setString(const std::string& key, const std::string& value)
 {
     const QVariant stored = detail::variantFromText(value);
     const std::lock_guard lock(m_mutex);
-    store(*m_settings, key, stored);
+    store(*m_file, key, stored);
 }
 
 void QSettingsStorage::setBytes(const std::string& key, const ByteVector& value)
 {
     const QVariant stored = detail::variantFromBytes(value);
     const std::lock_guard lock(m_mutex);
-    store(*m_settings, key, stored);
+    store(*m_file, key, stored);
 }
 
 namespace {
 
 // The conversion runs after the lock is released: the QVariant is a copy.
 template <typename Kind, typename Convert>
-Kind loadAs(std::mutex& mutex, const std::unique_ptr<QSettings>& settings, const std::string& key,
+Kind loadAs(std::mutex& mutex, const detail::SettingsFile& file, const std::string& key,
             const Kind& defaultValue, Convert convert)
 {
     QVariant stored;
     {
         const std::lock_guard lock(mutex);
-        stored = load(*settings, key);
+        stored = load(file, key);
     }
     if (!stored.isValid()) {
         return defaultValue;
@@ -306,33 +249,33 @@ Kind loadAs(std::mutex& mutex, const std::unique_ptr<QSettings>& settings, const
 
 bool QSettingsStorage::getBool(const std::string& key, bool defaultValue) const
 {
-    return loadAs(m_mutex, m_settings, key, defaultValue, detail::boolFromVariant);
+    return loadAs(m_mutex, *m_file, key, defaultValue, detail::boolFromVariant);
 }
 
 std::int64_t QSettingsStorage::getInt(const std::string& key, std::int64_t defaultValue) const
 {
-    return loadAs(m_mutex, m_settings, key, defaultValue, detail::intFromVariant);
+    return loadAs(m_mutex, *m_file, key, defaultValue, detail::intFromVariant);
 }
 
 std::uint64_t QSettingsStorage::getUInt(const std::string& key, std::uint64_t defaultValue) const
 {
-    return loadAs(m_mutex, m_settings, key, defaultValue, detail::uintFromVariant);
+    return loadAs(m_mutex, *m_file, key, defaultValue, detail::uintFromVariant);
 }
 
 double QSettingsStorage::getDouble(const std::string& key, double defaultValue) const
 {
-    return loadAs(m_mutex, m_settings, key, defaultValue, detail::doubleFromVariant);
+    return loadAs(m_mutex, *m_file, key, defaultValue, detail::doubleFromVariant);
 }
 
 std::string QSettingsStorage::getString(const std::string& key,
                                         const std::string& defaultValue) const
 {
-    return loadAs(m_mutex, m_settings, key, defaultValue, detail::textFromVariant);
+    return loadAs(m_mutex, *m_file, key, defaultValue, detail::textFromVariant);
 }
 
 ByteVector QSettingsStorage::getBytes(const std::string& key, const ByteVector& defaultValue) const
 {
-    return loadAs(m_mutex, m_settings, key, defaultValue, detail::bytesFromVariant);
+    return loadAs(m_mutex, *m_file, key, defaultValue, detail::bytesFromVariant);
 }
 
 bool QSettingsStorage::contains(const std::string& key) const
@@ -340,19 +283,21 @@ bool QSettingsStorage::contains(const std::string& key) const
     if (namesNoValue(key)) {
         return false;
     }
-    const QString qtKey = toKey(key);
+    const QString qtKey = normalized(key);
     const std::lock_guard lock(m_mutex);
-    return m_settings->contains(qtKey);
+    return m_file->contains(qtKey);
 }
 
+// Allowed for every key, `general/…` included: a hand-made `[%general]` section in a file
+// reads as such keys, and removing them is the way to get rid of them.
 void QSettingsStorage::remove(const std::string& key)
 {
     if (namesNoValue(key)) {
         return;
     }
-    const QString qtKey = toKey(key);
+    const QString qtKey = normalized(key);
     const std::lock_guard lock(m_mutex);
-    m_settings->remove(qtKey);
+    m_file->remove(qtKey);
 }
 
 }  // namespace Zelkar::App

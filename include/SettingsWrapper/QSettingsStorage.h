@@ -14,6 +14,10 @@
 
 namespace Zelkar::App {
 
+namespace detail {
+class SettingsFile;
+}
+
 /// A `SettingsStorage` over a `QSettings` file that it owns.
 ///
 /// Keys are UTF-8 and become `QSettings` keys unchanged, so a `/` makes a group (and, as in
@@ -42,13 +46,29 @@ namespace Zelkar::App {
 ///   convert to the kind asked for (`abc` or `1.5` read as an integer, `-1` as an unsigned
 ///   one, a list made by an unquoted comma read as text);
 /// - a `set…` throws `std::invalid_argument` for a key that names no value (empty or only
-///   slashes); `remove` and `contains` take such a key for one that holds nothing;
-/// - `sync()` throws `std::runtime_error` naming the file when Qt cannot write it.
+///   slashes), and in an INI file for a key that would not read back: a first group named
+///   `general` in any case but `General` (Qt writes it as `[%General]`); `remove` and
+///   `contains` take a key that names no value for one that holds nothing;
+/// - `sync()` throws `std::runtime_error` naming the file when the file cannot be written, or
+///   when writing it would make it worse than it reads: it has become unparsable or holds what
+///   Qt 5 misreads (as above), a key that Qt would rename, or a `@Variant(…)` value that this
+///   program cannot load and save unchanged (a QColor or QFont while Qt GUI is not loaded, a
+///   type that the program does not register; the message names the key and the type). The
+///   file is then left byte for byte, and the changes stay pending.
 ///
-/// The destructor writes pending changes and never throws.
+/// Changes are kept in this object until they are written: by `sync()`, by the destructor,
+/// and in a program with a QCoreApplication by the event loop of the thread that made the
+/// object, soon after a change (where QSettings would write by itself). Every write takes the
+/// same way: under an operating-system lock on the file's folder that other QSettingsStorage
+/// objects and processes honour (as they honour Qt's lock file), after the checks above, with
+/// Qt reading the file again first, so that no change made by another process is lost. Other
+/// QSettings objects on the file see the changes once they are written.
+///
+/// The destructor writes pending changes and never throws; a write that fails there is lost.
 ///
 /// Thread safety: operations are serialised by a mutex, so several threads may use one
-/// object (and the wrappers sharing it) at once.
+/// object (and the wrappers sharing it) at once. When the thread that made it runs an event
+/// loop, destroy it in that thread.
 class SETTINGSWRAPPER_STORAGE_EXPORT QSettingsStorage final : public SettingsStorage {
 public:
     /// Opens `fileName` in `format` (INI unless asked otherwise).
@@ -61,10 +81,15 @@ public:
     QSettingsStorage(const QSettingsStorage&) = delete;
     QSettingsStorage& operator=(const QSettingsStorage&) = delete;
 
-    /// Writes pending changes to the file; throws `std::runtime_error` naming the file and the
-    /// reason when Qt reports an access or format error (a read-only file, a folder that cannot
-    /// be created). The changes stay pending, and a later `sync()` reports afresh.
+    /// Writes pending changes to the file, or without any, reads what other programs wrote;
+    /// throws `std::runtime_error` naming the file and the reason (a read-only file, a folder
+    /// that cannot be created, a full disk, a file that writing would make worse). The changes
+    /// stay pending, and a later `sync()` tries and reports afresh.
     void sync();
+    /// Why the last write that the event loop made failed (as `sync()` would have thrown it);
+    /// empty when it succeeded, before any, and once any later write succeeds. Its changes stay
+    /// pending.
+    std::string deferredWriteError() const;
     /// The stored keys, as UTF-8, as QSettings names them (groups joined by `/`).
     std::vector<std::string> keys() const;
     /// The file that the settings live in.
@@ -87,7 +112,7 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<detail::SettingsFile> m_file;
 };
 
 }  // namespace Zelkar::App

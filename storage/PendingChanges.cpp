@@ -1,0 +1,94 @@
+#include "PendingChanges_p.h"
+
+#include "SettingsKeys_p.h"
+
+#include <QSettings>
+
+#include <algorithm>
+#include <iterator>
+
+namespace Zelkar::App::detail {
+
+void PendingChanges::set(const QString& key, const QVariant& value)
+{
+    m_set.insert_or_assign(comparedForm(key), Entry{key, value});
+}
+
+void PendingChanges::remove(const QString& key)
+{
+    const bool covered
+        = std::any_of(m_removed.begin(), m_removed.end(),
+                      [&key](const QString& earlier) { return isSameOrInside(key, earlier); });
+    if (!covered) {
+        // Built aside, so that running out of memory leaves the changes as they were.
+        std::vector<QString> removed;
+        removed.reserve(m_removed.size() + 1);
+        std::copy_if(m_removed.begin(), m_removed.end(), std::back_inserter(removed),
+                     [&key](const QString& earlier) { return !isSameOrInside(earlier, key); });
+        removed.push_back(key);
+        m_removed.swap(removed);
+    }
+    for (auto entry = m_set.begin(); entry != m_set.end();) {
+        entry = isSameOrInside(entry->second.key, key) ? m_set.erase(entry) : std::next(entry);
+    }
+}
+
+std::optional<QVariant> PendingChanges::valueOf(const QString& key) const
+{
+    const auto found = m_set.find(comparedForm(key));
+    if (found != m_set.end()) {
+        return found->second.value;
+    }
+    if (removes(key)) {
+        return QVariant();
+    }
+    return std::nullopt;
+}
+
+bool PendingChanges::removes(const QString& key) const
+{
+    if (m_set.count(comparedForm(key)) != 0) {
+        return false;
+    }
+    return std::any_of(m_removed.begin(), m_removed.end(),
+                       [&key](const QString& removed) { return isSameOrInside(key, removed); });
+}
+
+QStringList PendingChanges::keysAfter(const QStringList& stored) const
+{
+    QStringList keys;
+    keys.reserve(stored.size() + static_cast<int>(m_set.size()));
+    for (const QString& key : stored) {
+        if (!removes(key) && m_set.count(comparedForm(key)) == 0) {
+            keys.append(key);
+        }
+    }
+    for (const auto& entry : m_set) {
+        keys.append(entry.second.key);
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+void PendingChanges::applyTo(QSettings& settings) const
+{
+    for (const QString& key : m_removed) {
+        settings.remove(key);
+    }
+    for (const auto& entry : m_set) {
+        settings.setValue(entry.second.key, entry.second.value);
+    }
+}
+
+bool PendingChanges::empty() const
+{
+    return m_set.empty() && m_removed.empty();
+}
+
+void PendingChanges::clear()
+{
+    m_set.clear();
+    m_removed.clear();
+}
+
+}  // namespace Zelkar::App::detail
