@@ -55,14 +55,19 @@ Negative numbers:
     settingsctl get --file app.ini volume --type int --default=-5
 
 A file that does not exist yet holds nothing: get prints the default and set
-creates it. Files that Qt cannot parse are refused and left untouched.
+creates it. Files that Qt cannot parse are refused and left untouched. set and
+unset also leave a file untouched, and fail, when writing it would lose any of
+its values: one that the tool cannot load and save unchanged, such as a type of
+the program that wrote it (colours, fonts and key sequences are kept where the
+tool is built with Qt GUI).
 
 Exit status:
   0  success
-  1  failed operation: a file that cannot be read, written or parsed, a stored
-     value that is not of the type asked for
+  1  failed operation: a file that cannot be read, written or parsed, or that
+     writing would make worse, a stored value that is not of the type asked for
   2  usage error: unknown command, option or type, a value that does not parse
-     or is out of range, bad hex; nothing is written
+     or is out of range, bad hex, a key that would not read back (a first group
+     named general in any case but General); nothing is written
 )";
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "Commands_p.h"
 #include "Storage_p.h"
 #include "StoredText_p.h"
+#include "UsageError_p.h"
 #include "ValueText_p.h"
 
 #include <SettingsWrapper/SettingsWrapper.h>
@@ -9,6 +10,7 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -77,7 +79,13 @@ void runSet(const Invocation& invocation)
             value = parseValue<T>(invocation.values.constFirst());
         }
         const auto storage = openStorage(invocation.location);
-        SettingsWrapper<T>(storage, invocation.key).forceSet(value);
+        try {
+            SettingsWrapper<T>(storage, invocation.key).forceSet(value);
+        } catch (const std::invalid_argument& error) {
+            // The storage refuses the key itself (one that would not read back); nothing has
+            // been written.
+            throw UsageError(error.what());
+        }
         // Explicitly, so that a write error reaches the user: the destructor would swallow it.
         storage->sync();
     });

@@ -2,6 +2,7 @@
 
 #include "CommandLine_p.h"
 #include "Commands_p.h"
+#include "GuiValueTypes_p.h"
 #include "UsageError_p.h"
 #include "Version_p.h"
 
@@ -56,6 +57,7 @@ int main(int argc, char* argv[])
     // Arguments, output and file names are UTF-8 whatever the locale says: under the C locale
     // Qt 5 would take them as Latin-1 and mangle every non-ASCII key, value and path.
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    settingsctl::loadGuiValueTypes();
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
         arguments.append(QString::fromUtf8(argv[i]));
