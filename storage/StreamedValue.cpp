@@ -42,6 +42,10 @@ std::string whyNotLoaded(const QVariant& loaded)
         return " that this program does not register with its stream operators";
     }
     const int type = loaded.userType();
+    if (type == QMetaType::QVariantMap || type == QMetaType::QVariantHash
+        || type == QMetaType::QVariantList) {
+        return " holding a value that this program cannot load";
+    }
     if (type >= QMetaType::FirstGuiType && type <= QMetaType::LastGuiType
         && QMetaType::sizeOf(type) == 0) {
         return ", a type of Qt GUI, which this program does not load";

@@ -156,12 +156,20 @@ inline std::vector<KeyedValue> exactValues()
         {"text/bool", std::string("true")},
         {"text/comma", std::string("a, b")},
         {"text/at sign", std::string("@ByteArray(x)")},
+        {"text/streamed look", std::string("@Variant(\x01)")},
         {"text/ini syntax", std::string("  \"q\" ;x=y\\ \t\r\n[group]  ")},
         {"bytes/empty", Zelkar::App::ByteVector()},
         {"bytes/zeros", Zelkar::App::ByteVector{0x00, 0x00, 0x00}},
         {"bytes/every byte", everyByte},
         {"key \xC3\xA4 \xF0\x9F\x98\x80/and = ; spaces",
          std::string("key with UTF-8 and INI syntax")},
+        // Spellings that Qt's INI format treats specially and still reads back as written.
+        {"General/group General", std::string("[%General]")},
+        {"%General/escaped group", std::string("[%25General]")},
+        {"%general/escaped lower case", std::string("[%25general]")},
+        {"general", std::string("a key named general, outside any group")},
+        {"inner/general/key", std::string("general below the first group")},
+        {"back\\slash/and 50%", std::string("%5C and %25")},
     };
 }
 

@@ -1,4 +1,5 @@
 #include <SettingsWrapper/QSettingsStorage.h>
+#include <SettingsWrapper/SettingsWrapper.h>
 
 #include "StoredValues.h"
 
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -238,6 +240,46 @@ TEST_F(QSettingsStorageTest, KeysThatNameNoValueAreRefusedOrHarmless)
         storage.remove(key);
     }
     EXPECT_EQ(storage.getInt("kept", 0), 1);
+}
+
+// Qt's INI format writes a first group named `general` in any case as `[%General]`, which
+// reads back as `General`: such keys are refused like those that name no value, through every
+// kind of set. `General` itself reads back, as do the other spellings that the format escapes
+// (the table of exact values holds them and goes through another process).
+TEST_F(QSettingsStorageTest, KeysThatWouldNotReadBackAreRefused)
+{
+    const auto storage = std::make_shared<QSettingsStorage>(path);
+    for (const std::string key :
+         {"general/y", "GENERAL/y", "gEnErAl/x/y", "/general/y", "general//y"}) {
+        const std::vector<std::function<void()>> sets{
+            [&] { storage->setBool(key, true); },
+            [&] { storage->setInt(key, 1); },
+            [&] { storage->setUInt(key, 1); },
+            [&] { storage->setDouble(key, 1.5); },
+            [&] { storage->setString(key, "x"); },
+            [&] { storage->setBytes(key, ByteVector{1}); },
+            [&] { Zelkar::App::SettingsWrapper<int>(storage, key).forceSet(1); },
+        };
+        for (const auto& set : sets) {
+            try {
+                set();
+                ADD_FAILURE() << "'" << key << "' was accepted";
+            } catch (const std::invalid_argument& error) {
+                const std::string message = error.what();
+                EXPECT_NE(message.find("'" + key + "'"), std::string::npos) << message;
+                EXPECT_NE(message.find("reads back as 'General/"), std::string::npos) << message;
+            }
+        }
+        EXPECT_FALSE(storage->contains(key));
+    }
+    EXPECT_TRUE(storage->keys().empty());
+    storage->sync();
+    EXPECT_FALSE(QFile::exists(path));
+
+    storage->setInt("General/y", 1);
+    storage->setInt("general", 2);
+    storage->sync();
+    EXPECT_EQ(fileText(), "[General]\ngeneral=2\n\n[%General]\ny=1\n");
 }
 
 TEST_F(QSettingsStorageTest, OrganizationAndApplicationUseTheNativeUserFile)

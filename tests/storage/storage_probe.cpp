@@ -2,23 +2,42 @@
 // within one process, so a value read back by the process that wrote it proves nothing about
 // the file; and the permission tests need a process that runs as another user.
 //
-// Usage: storage_probe <command> [file]
+// Usage: storage_probe <command> [file] [arguments]
 //   noop          exits 0 (shows that the probe can run at all, for instance as another user)
 //   write-values  writes the table of exact values; the destructor writes the file
 //   check-values  reads the table back, prints each mismatch, exits 1 if there is any
 //   open          opens the file; prints the error and exits 2 when it is refused
-//   set-and-sync  opens the file, sets one value and syncs; prints the error and exits 3 when
-//                 sync throws
+//   set-and-sync [key value]
+//                 opens the file, sets one integer (by default "written by the probe" = 1) and
+//                 syncs; prints the error and exits 3 when sync throws
+//   write-keys prefix count
+//                 a long-lived writer: sets prefix/0 ... prefix/count-1 one after another, with
+//                 a sync after each; exits 3 when a sync throws
+//   hold-qt-lock  takes Qt's lock file beside the file as QSettings does, prints "holding",
+//                 and keeps it until its standard input ends
+//   hold-empty-lock
+//                 creates Qt's lock file beside the file empty and locks it, as QSettings does
+//                 in the moment before it writes its process id; prints "holding" and keeps it
+//                 until its standard input ends, then removes it
 
 #include <SettingsWrapper/QSettingsStorage.h>
 
 #include "StoredValues.h"
 
+#include <QFile>
+#include <QLockFile>
 #include <QString>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -48,10 +67,66 @@ int checkValues(const QSettingsStorage& storage)
     return mismatches == 0 ? 0 : mismatchFound;
 }
 
-int run(const std::string& command, const QString& file)
+void waitForEndOfInput()
+{
+    while (std::getchar() != EOF) {
+    }
+}
+
+void announce(const char* what)
+{
+    std::printf("%s\n", what);
+    std::fflush(stdout);
+}
+
+int holdQtLock(const QString& file)
+{
+    QLockFile lock(file + QStringLiteral(".lock"));
+    if (!lock.lock()) {
+        std::printf("cannot take the lock\n");
+        return unexpectedError;
+    }
+    announce("holding");
+    waitForEndOfInput();
+    return 0;
+}
+
+int holdEmptyLock(const QString& file)
+{
+    const QByteArray name = QFile::encodeName(file + QStringLiteral(".lock"));
+    const int descriptor = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0 || ::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        std::printf("cannot create and lock the lock file\n");
+        return unexpectedError;
+    }
+    announce("holding");
+    waitForEndOfInput();
+    ::unlink(name.constData());
+    ::close(descriptor);
+    return 0;
+}
+
+int syncOrReport(QSettingsStorage& storage)
+{
+    try {
+        storage.sync();
+    } catch (const std::exception& error) {
+        std::printf("%s\n", error.what());
+        return syncFailed;
+    }
+    return 0;
+}
+
+int run(const std::string& command, const QString& file, const std::vector<std::string>& rest)
 {
     if (command == "noop") {
         return 0;
+    }
+    if (command == "hold-qt-lock") {
+        return holdQtLock(file);
+    }
+    if (command == "hold-empty-lock") {
+        return holdEmptyLock(file);
     }
     std::unique_ptr<QSettingsStorage> storage;
     try {
@@ -73,12 +148,20 @@ int run(const std::string& command, const QString& file)
         return checkValues(*storage);
     }
     if (command == "set-and-sync") {
-        storage->setInt("written by the probe", 1);
-        try {
-            storage->sync();
-        } catch (const std::exception& error) {
-            std::printf("%s\n", error.what());
-            return syncFailed;
+        if (rest.size() == 2) {
+            storage->setInt(rest[0], std::stoll(rest[1]));
+        } else {
+            storage->setInt("written by the probe", 1);
+        }
+        return syncOrReport(*storage);
+    }
+    if (command == "write-keys" && rest.size() == 2) {
+        const int count = std::stoi(rest[1]);
+        for (int i = 0; i < count; ++i) {
+            storage->setInt(rest[0] + "/" + std::to_string(i), i);
+            if (const int status = syncOrReport(*storage); status != 0) {
+                return status;
+            }
         }
         return 0;
     }
@@ -97,7 +180,8 @@ int main(int argc, char** argv)
     int status = usageError;
     try {
         const QString file = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-        status = run(argv[1], file);
+        const std::vector<std::string> rest(argv + std::min(argc, 3), argv + argc);
+        status = run(argv[1], file, rest);
     } catch (const std::exception& error) {
         std::printf("unexpected exception: %s\n", error.what());
         status = unexpectedError;
