@@ -1,0 +1,258 @@
+#include <SettingsWrapper/QSettingsStorage.h>
+
+#include "support/Emulator.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// Several writers of one file, each a process of its own: Qt's lock file left behind by a killed
+// process, a lock held by a live one, and a file that another writer replaces in the moments
+// when Qt cannot tell that it changed.
+
+namespace {
+
+using Zelkar::App::QSettingsStorage;
+
+constexpr const char* probePath = SETTINGSWRAPPER_STORAGE_PROBE;
+constexpr const char* holdFirstReadPath = SETTINGSWRAPPER_HOLD_FIRST_READ;
+constexpr int processTimeoutMs = 60000;
+
+// Starts storage_probe (through the cross build's emulator, if any).
+void startProbe(QProcess& process, const QStringList& arguments,
+                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+{
+    QStringList command;
+    for (const char* const* item = testing_support::emulator; *item != nullptr; ++item) {
+        command << QString::fromUtf8(*item);
+    }
+    command << QString::fromUtf8(probePath) << arguments;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setProcessEnvironment(environment);
+    process.setProgram(command.takeFirst());
+    process.setArguments(command);
+    process.start();
+}
+
+struct Outcome {
+    bool finished = false;
+    int exitCode = -1;
+    std::string output;
+};
+
+Outcome finish(QProcess& process, int timeoutMs = processTimeoutMs)
+{
+    Outcome outcome;
+    outcome.finished = process.waitForFinished(timeoutMs);
+    if (!outcome.finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    outcome.output = process.readAllStandardOutput().toStdString();
+    return outcome;
+}
+
+// Starts a probe that takes a lock and waits until it says that it holds it.
+void startHolder(QProcess& holder, const char* command, const QString& file)
+{
+    startProbe(holder, {QString::fromUtf8(command), file});
+    ASSERT_TRUE(holder.waitForStarted(processTimeoutMs));
+    while (!holder.canReadLine()) {
+        ASSERT_TRUE(holder.waitForReadyRead(processTimeoutMs))
+            << "the holder did not take the lock";
+    }
+    ASSERT_EQ(holder.readLine(), QByteArray("holding\n"));
+}
+
+class WritersTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    void writeFile(const QByteArray& text) const
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(text), text.size());
+    }
+
+    QByteArray fileText() const
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("settings.ini"));
+    QString lockPath = path + QStringLiteral(".lock");
+};
+
+struct AbandonedLock {
+    const char* name;
+    void (*leave)(const QString& file);
+    friend void PrintTo(const AbandonedLock& lock, std::ostream* out) { *out << lock.name; }
+};
+
+class AbandonedLockTest : public WritersTest,
+                          public ::testing::WithParamInterface<AbandonedLock> {};
+
+// Qt takes an empty lock file for stale only after 30 seconds; the write must not wait for that.
+TEST_P(AbandonedLockTest, DoesNotHoldUpAWrite)
+{
+    writeFile("[General]\nname=x\n");
+    GetParam().leave(path);
+    if (HasFatalFailure()) {
+        return;
+    }
+    ASSERT_TRUE(QFileInfo::exists(lockPath));
+    ASSERT_EQ(QFileInfo(lockPath).size(), 0);
+
+    QProcess writer;
+    startProbe(
+        writer,
+        {QStringLiteral("set-and-sync"), path, QStringLiteral("volume"), QStringLiteral("42")});
+    const Outcome outcome = finish(writer, 20000);
+    ASSERT_TRUE(outcome.finished) << "the write waited for Qt's stale time";
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_TRUE(fileText().contains("volume=42\n")) << fileText().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(lockPath));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    QSettingsStorage, AbandonedLockTest,
+    ::testing::Values(
+        // Killed between creating the lock file and writing its process id into it.
+        AbandonedLock{"LeftByAKilledProcess",
+                      [](const QString& file) {
+                          QProcess holder;
+                          startHolder(holder, "hold-empty-lock", file);
+                          holder.kill();
+                          ASSERT_TRUE(holder.waitForFinished(processTimeoutMs));
+                      }},
+        AbandonedLock{"MadeByHand",
+                      [](const QString& file) {
+                          QFile lock(file + QStringLiteral(".lock"));
+                          ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+                      }}),
+    [](const ::testing::TestParamInfo<AbandonedLock>& info) {
+        return std::string(info.param.name);
+    });
+
+class LiveLockTest : public WritersTest, public ::testing::WithParamInterface<const char*> {};
+
+// The writer waits while the holder runs: the file does not change, however long that is (the
+// second below only gives a wrong writer the time to show itself).
+TEST_P(LiveLockTest, IsWaitedFor)
+{
+    writeFile("[General]\nname=x\n");
+    QProcess holder;
+    startHolder(holder, GetParam(), path);
+    if (HasFatalFailure()) {
+        return;
+    }
+    QProcess writer;
+    startProbe(
+        writer,
+        {QStringLiteral("set-and-sync"), path, QStringLiteral("volume"), QStringLiteral("42")});
+    EXPECT_FALSE(writer.waitForFinished(1000)) << "wrote while the lock was held";
+    EXPECT_EQ(fileText(), QByteArray("[General]\nname=x\n"));
+
+    holder.closeWriteChannel();
+    EXPECT_EQ(finish(holder).exitCode, 0);
+    const Outcome outcome = finish(writer);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_TRUE(fileText().contains("volume=42\n")) << fileText().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(QSettingsStorage, LiveLockTest,
+                         // As QSettings holds it while it writes, and in the moment after
+                         // creating it, before its process id is in it.
+                         ::testing::Values("hold-qt-lock", "hold-empty-lock"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param) == "hold-qt-lock" ? "QtLock"
+                                                                              : "EmptyButLocked";
+                         });
+
+// Qt notes a file's size and time after reading it: another writer that replaces the file in
+// between leaves Qt with the old contents under the new file's size and time. The probe is held
+// right after its read while another one writes.
+TEST_F(WritersTest, AChangeMadeWhileAnotherWriterReadsTheFileIsKept)
+{
+    writeFile("[General]\nbase=0\n");
+    const QString signal = dir.filePath(QStringLiteral("signal"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOLD_FIRST_READ_OF"), QFileInfo(path).canonicalFilePath());
+    environment.insert(QStringLiteral("HOLD_SIGNAL"), signal);
+    const QString preloaded = environment.value(QStringLiteral("LD_PRELOAD"));
+    environment.insert(QStringLiteral("LD_PRELOAD"),
+                       QString::fromUtf8(holdFirstReadPath)
+                           + (preloaded.isEmpty() ? QString() : QLatin1Char(':') + preloaded));
+    // AddressSanitizer wants its runtime loaded before any other library.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS"))
+                           + QStringLiteral(":verify_asan_link_order=0"));
+
+    QProcess held;
+    startProbe(held,
+               {QStringLiteral("set-and-sync"), path, QStringLiteral("a"), QStringLiteral("1")},
+               environment);
+    const QString heldFile = signal + QStringLiteral(".held");
+    while (!QFileInfo::exists(heldFile) && !held.waitForFinished(10)) {
+    }
+    if (!QFileInfo::exists(heldFile)) {
+        finish(held);
+        GTEST_SKIP() << "the probe could not be held after its read (the preloaded library does"
+                        " not reach it here)";
+    }
+    QProcess other;
+    startProbe(other,
+               {QStringLiteral("set-and-sync"), path, QStringLiteral("b"), QStringLiteral("2")});
+    const Outcome otherOutcome = finish(other);
+    EXPECT_EQ(otherOutcome.exitCode, 0) << otherOutcome.output;
+    QFile go(signal + QStringLiteral(".go"));
+    ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+    const Outcome heldOutcome = finish(held);
+    EXPECT_EQ(heldOutcome.exitCode, 0) << heldOutcome.output;
+
+    const QByteArray text = fileText();
+    EXPECT_TRUE(text.contains("a=1\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("b=2\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("base=0\n")) << text.toStdString();
+}
+
+// Qt compares sizes and times to the millisecond: a file of the same size, replaced within the
+// millisecond (or given back its old time), looks unchanged to it.
+TEST_F(WritersTest, AFileReplacedWithTheSameSizeAndTimeIsReadAgainBeforeAWrite)
+{
+    writeFile("[General]\ncount=1\n");
+    QSettingsStorage storage(path);
+    ASSERT_EQ(storage.getInt("count", 0), 1);
+    const QDateTime modified = QFileInfo(path).lastModified();
+    {
+        QSaveFile replacement(path);
+        ASSERT_TRUE(replacement.open(QIODevice::WriteOnly));
+        replacement.write("[General]\ncount=2\n");
+        ASSERT_TRUE(replacement.commit());
+    }
+    {
+        QFile replaced(path);
+        ASSERT_TRUE(replaced.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(replaced.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    storage.setInt("other", 7);
+    storage.sync();
+    EXPECT_EQ(fileText(), QByteArray("[General]\ncount=2\nother=7\n"));
+    EXPECT_EQ(storage.getInt("count", 0), 2);
+}
+
+}  // namespace
