@@ -191,6 +191,26 @@ TEST_P(CorruptFileTest, IsRefusedAndLeftUntouched)
               QStringList{QStringLiteral("settings.ini")});
 }
 
+// The same files, made by another program after the file was opened: the write is refused
+// before Qt could write them back mangled.
+TEST_P(CorruptFileTest, MadeAfterOpeningIsNotWritten)
+{
+    writeFile(path, "[General]\nvolume=42\n");
+    QSettingsStorage storage(path);
+    writeFile(path, GetParam().bytes);
+    const FileState before = stateOf(path);
+    storage.setInt("volume", 43);
+    try {
+        storage.sync();
+        ADD_FAILURE() << "the file was written";
+    } catch (const std::runtime_error& error) {
+        EXPECT_TRUE(contains(error.what(), "cannot write '" + path.toStdString() + "'"))
+            << error.what();
+        EXPECT_TRUE(contains(error.what(), GetParam().reason)) << error.what();
+    }
+    EXPECT_TRUE(stateOf(path) == before);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     QSettingsStorage, CorruptFileTest,
     ::testing::Values(
@@ -198,9 +218,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "line 3 starts with '#'"},
         CorruptFile{"CommentedOutKeyInALaterGroup", "[a]\nx=1\n[b]\n#y=2\nz=3\n",
                     "line 4 starts with '#'"},
-        CorruptFile{"ByteOrderMark", "\xEF\xBB\xBFvolume=42\n", "byte-order mark"},
+        CorruptFile{"ByteOrderMark", "\xEF\xBB\xBFvolume=42\n",
+                    "byte-order mark: Qt 5 reads the mark into the name of the first key when a"
+                    " key comes first"},
         CorruptFile{"ByteOrderMarkBeforeAGroup", "\xEF\xBB\xBF[General]\nvolume=42\n",
-                    "byte-order mark"},
+                    "reports a format error when a group comes first"},
         CorruptFile{"UnclosedGroup", "volume=42\n[window\nwidth=640\n", "cannot parse"},
         CorruptFile{"LineWithoutEquals", "volume=42\njust some words\n", "cannot parse"},
         CorruptFile{"BinaryJunk", QByteArray("volume=42\n\x00\x01\x02\xFF", 14), "cannot parse"}),
@@ -276,6 +298,45 @@ TEST_F(QSettingsFilesTest, SyncReportsAFolderThatCannotBeCreated)
         << result.output;
     EXPECT_TRUE(contains(result.output, "cannot be created")) << result.output;
     EXPECT_FALSE(QFileInfo::exists(locked + QStringLiteral("/sub")));
+}
+
+// A full disk is said to be full. The disk is a small memory file system, mounted in a mount
+// namespace of the test's own (as root, or as the root of a user namespace).
+TEST_F(QSettingsFilesTest, SyncReportsAFullDisk)
+{
+    const QStringList probe = [] {
+        QStringList command;
+        for (const char* const* item = testing_support::emulator; *item != nullptr; ++item) {
+            command << QString::fromUtf8(*item);
+        }
+        return command << QString::fromUtf8(probePath);
+    }();
+    const QString script = QStringLiteral(R"sh(
+folder=$1; shift
+mount -t tmpfs -o size=64k tmpfs "$folder" || exit 90
+printf '[General]\nname=x\n' > "$folder/settings.ini"
+dd if=/dev/zero of="$folder/filler" bs=4096 2>/dev/null
+"$@" set-and-sync "$folder/settings.ini" volume 42
+echo "status $?"
+cat "$folder/settings.ini"
+)sh");
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("unshare"),
+                  QStringList{QStringLiteral("--mount"), QStringLiteral("--map-root-user"),
+                              QStringLiteral("sh"), QStringLiteral("-c"), script,
+                              QStringLiteral("sh"), dir.path()}
+                      + probe);
+    if (!process.waitForStarted(processTimeoutMs) || !process.waitForFinished(processTimeoutMs)
+        || process.exitCode() != 0) {
+        GTEST_SKIP() << "cannot mount a small file system here: "
+                     << process.readAll().toStdString();
+    }
+    const std::string output = process.readAll().toStdString();
+    EXPECT_TRUE(contains(output, "cannot write '" + dir.path().toStdString() + "/settings.ini'"))
+        << output;
+    EXPECT_TRUE(contains(output, "its disk is full (")) << output;
+    EXPECT_TRUE(contains(output, "status 3\n[General]\nname=x\n")) << output;
 }
 
 // Qt keeps the first error of a QSettings object for good; a sync that works again must say

@@ -1,0 +1,148 @@
+#include <SettingsWrapper/QSettingsStorage.h>
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+// A program with an event loop: QSettings would write the file by itself soon after a change,
+// without the storage's checks and without reporting a failure. The storage writes from the
+// event loop instead, through the same checks, and keeps the failure for the program to read.
+
+namespace {
+
+using Zelkar::App::QSettingsStorage;
+
+class EventLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+
+    void TearDown() override { application.reset(); }
+
+    // Runs the event loop until it has nothing left to do at once.
+    static void runEventLoop()
+    {
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        QCoreApplication::exec();
+    }
+
+    void writeFile(const QByteArray& text) const
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(text), text.size());
+    }
+
+    QByteArray fileText() const
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static bool contains(const std::string& text, const std::string& part)
+    {
+        return text.find(part) != std::string::npos;
+    }
+
+    int argc = 1;
+    char name[16] = "event_loop_test";
+    char* argv[2] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> application;
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("settings.ini"));
+};
+
+TEST_F(EventLoopTest, ChangesAreWrittenSoonAfterTheyAreMade)
+{
+    QSettingsStorage storage(path);
+    storage.setInt("volume", 42);
+    storage.setString("name", "x");
+    EXPECT_FALSE(QFile::exists(path));
+    runEventLoop();
+    EXPECT_EQ(fileText(), QByteArray("[General]\nname=x\nvolume=42\n"));
+    EXPECT_EQ(storage.deferredWriteError(), "");
+}
+
+struct LaterChange {
+    const char* name;
+    QByteArray appended;
+    const char* reason;
+    friend void PrintTo(const LaterChange& change, std::ostream* out) { *out << change.name; }
+};
+
+class LaterChangeTest : public EventLoopTest, public ::testing::WithParamInterface<LaterChange> {};
+
+// Another program changes the file after it was opened into one that Qt would write back
+// worse; the write from the event loop is refused like sync(), and leaves the file as it is.
+TEST_P(LaterChangeTest, RefusesTheWriteFromTheEventLoopAndReportsIt)
+{
+    writeFile("[General]\nname=x\n");
+    {
+        QSettingsStorage storage(path);
+        const QByteArray changed = "[General]\nname=x\n" + GetParam().appended;
+        writeFile(changed);
+        storage.setInt("volume", 42);
+        runEventLoop();
+        EXPECT_EQ(fileText(), changed);
+        const std::string error = storage.deferredWriteError();
+        EXPECT_TRUE(contains(error, "cannot write '" + path.toStdString() + "'")) << error;
+        EXPECT_TRUE(contains(error, GetParam().reason)) << error;
+        EXPECT_EQ(storage.getInt("volume", 0), 42);  // still pending
+        try {
+            storage.sync();
+            ADD_FAILURE() << "sync() wrote the file";
+        } catch (const std::runtime_error& thrown) {
+            EXPECT_EQ(thrown.what(), error);
+        }
+        runEventLoop();
+        EXPECT_EQ(fileText(), changed);
+    }
+    runEventLoop();
+    EXPECT_EQ(fileText(), "[General]\nname=x\n" + GetParam().appended);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    QSettingsStorage, LaterChangeTest,
+    ::testing::Values(
+        LaterChange{"HashComment", "# edited by hand\n", "line 3 starts with '#'"},
+        LaterChange{"UnparsableLine", "not a setting\n", "Qt cannot parse all of it"},
+        LaterChange{
+            "ValueOfAnotherProgramsType",
+            "[State]\ndocks=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\vDockLayout\\0\\0\\0\\0\\x2)\n",
+            "'State/docks' is a DockLayout"}),
+    [](const ::testing::TestParamInfo<LaterChange>& info) { return std::string(info.param.name); });
+
+TEST_F(EventLoopTest, AFailedWriteIsKeptForTheProgramAndTriedAgainWithTheNextChange)
+{
+    const QString blocker = dir.filePath(QStringLiteral("blocker"));
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    path = blocker + QStringLiteral("/settings.ini");
+    QSettingsStorage storage(path);
+    storage.setInt("volume", 42);
+    runEventLoop();
+    const std::string error = storage.deferredWriteError();
+    EXPECT_TRUE(contains(error, "cannot write '" + path.toStdString() + "'")) << error;
+    EXPECT_TRUE(contains(error, "cannot be created")) << error;
+
+    ASSERT_TRUE(QFile::remove(blocker));
+    storage.setInt("later", 7);
+    runEventLoop();
+    EXPECT_EQ(storage.deferredWriteError(), "");
+    EXPECT_EQ(fileText(), QByteArray("[General]\nlater=7\nvolume=42\n"));
+}
+
+}  // namespace
