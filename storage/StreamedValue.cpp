@@ -29,9 +29,9 @@ std::string typeNamed(const QByteArray& bytes, const QVariant& loaded)
     quint32 id = 0;
     in >> id;
     if (id == namedTypeId) {
-        QByteArray name;
+        QByteArray name;  // written with its terminating zero
         in >> name;
-        return "a " + name.toStdString();
+        return "a " + std::string(name.constData());
     }
     return "a value of unknown type id " + std::to_string(id);
 }

@@ -66,23 +66,33 @@ struct Launch {
     Arguments wrapper;  // a command that runs the tool, such as setpriv
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     QString standardOutputFile;  // instead of capturing standard output
+    int waitMs = 60000;          // how long to wait for it to end before calling it hung
 };
 
-/// Runs settingsctl with `arguments` (through the cross build's emulator, if any) and waits
-/// for it to end.
-inline Result run(const Arguments& arguments, const Launch& launch = {})
+/// The command that runs `program` with `arguments`: through `wrapper`, then the cross build's
+/// emulator, if any.
+inline QStringList commandLine(const char* program, const Arguments& arguments,
+                               const Arguments& wrapper = {})
 {
     QStringList command;
-    for (const std::string& item : launch.wrapper) {
+    for (const std::string& item : wrapper) {
         command << qt(item);
     }
     for (const char* const* item = tool_location::emulator; *item != nullptr; ++item) {
         command << QString::fromUtf8(*item);
     }
-    command << QString::fromUtf8(tool_location::program);
+    command << QString::fromUtf8(program);
     for (const std::string& argument : arguments) {
         command << qt(argument);
     }
+    return command;
+}
+
+/// Runs settingsctl with `arguments` (through the cross build's emulator, if any) and waits
+/// for it to end.
+inline Result run(const Arguments& arguments, const Launch& launch = {})
+{
+    QStringList command = commandLine(tool_location::program, arguments, launch.wrapper);
 
     QProcess process;
     process.setProgram(command.takeFirst());
@@ -93,7 +103,7 @@ inline Result run(const Arguments& arguments, const Launch& launch = {})
     }
     process.start();
     Result result;
-    if (!process.waitForStarted() || !process.waitForFinished(60000)) {
+    if (!process.waitForStarted() || !process.waitForFinished(launch.waitMs)) {
         result.err = "did not run: " + utf8(process.errorString());
         process.kill();
         process.waitForFinished();

@@ -52,6 +52,12 @@ std::vector<UsageCase> usageCases()
          "--type does not apply to unset"},
         {"MissingKey", {"get", "--file", "@FILE", "--type", "int"}, "missing KEY"},
         {"EmptyKey", {"set", "--file", "@FILE", "", "--type", "int", "1"}, "empty KEY"},
+        {"KeyInAGroupNamedGeneral",
+         {"set", "--file", "@FILE", "general/volume", "--type", "int", "1"},
+         "QSettingsStorage: the key 'general/volume' does not read back"},
+        {"KeyInAGroupNamedGENERAL",
+         {"set", "--file", "@FILE", "GENERAL/recent", "--type", "strings", "a"},
+         "QSettingsStorage: the key 'GENERAL/recent' does not read back"},
         {"MissingValue", {"set", "--file", "@FILE", "k", "--type", "int"}, "missing VALUE"},
         {"SurplusValue",
          {"set", "--file", "@FILE", "k", "--type", "int", "1", "2"},
@@ -188,6 +194,8 @@ INSTANTIATE_TEST_SUITE_P(BadInput, UsageErrorTest, ::testing::ValuesIn(usageCase
 TEST_F(ToolTest, FailedSetCreatesNoFile)
 {
     EXPECT_EQ(set("k", "int", {"abc"}).exitCode, 2);
+    EXPECT_FALSE(exists(file()));
+    EXPECT_EQ(set("general/k", "int", {"1"}).exitCode, 2);
     EXPECT_FALSE(exists(file()));
 }
 

@@ -1,6 +1,8 @@
 #include <SettingsWrapper/QSettingsStorage.h>
 #include <SettingsWrapper/SettingsWrapper.h>
 
+#include "support/ForeignValues.h"
+
 #include <QByteArray>
 #include <QDataStream>
 #include <QFile>
@@ -16,44 +18,16 @@
 #include <string>
 #include <vector>
 
-// Files that other Qt programs wrote, holding values that QDataStream streamed (`@Variant(…)`)
-// of types that this program cannot load: a QColor and a QFont of Qt GUI, which this test does
-// not link, and a type of the program that wrote the file. Writing such a file is refused,
-// and the file stays byte for byte; everything else about the file keeps working. The texts
-// are what Qt 5.15 writes for these values.
+// Files that other Qt programs wrote, holding values of types that this program cannot load
+// (support/ForeignValues.h): writing such a file is refused, and the file stays byte for byte;
+// everything else about the file keeps working.
 
 namespace {
 
 using Zelkar::App::QSettingsStorage;
 
-// Around each value below: what a file manager keeps beside it.
-const QByteArray fileManagerSettings = R"ini([General]
-viewMode=1
-showHidden=false
-
-[MainWindow]
-geometry=@ByteArray(\x1\xd9\xd0\xcb\0\x3\0\0\0\0\0(\0\0\0\x1e)
-size=@Size(1280 800)
-pos=@Point(40 30)
-lastFrame=@Rect(40 30 1280 800)
-
-[Shortcuts]
-newTab=Ctrl+T
-closeTab="Ctrl+W, Ctrl+F4"
-
-[Places]
-recent=/home/user/Documents, /home/user/Music
-%U65E5%U672C=Japan
-emptyList=@Invalid()
-)ini";
-
-struct ForeignValue {
-    const char* name;
-    QByteArray lines;
-    std::string key;
-    std::string type;
-    friend void PrintTo(const ForeignValue& value, std::ostream* out) { *out << value.name; }
-};
+using testing_support::fileManagerSettings;
+using testing_support::ForeignValue;
 
 class SettingsFileTest : public ::testing::Test {
 protected:
@@ -105,7 +79,7 @@ TEST_P(ForeignValueTest, AWriteIsRefusedNamingTheKeyAndTypeAndTheFileStaysAsItWa
             const std::string message = error.what();
             EXPECT_TRUE(contains(message, "cannot write '" + path.toStdString() + "'")) << message;
             EXPECT_TRUE(contains(message, "'" + GetParam().key + "'")) << message;
-            EXPECT_TRUE(contains(message, GetParam().type)) << message;
+            EXPECT_TRUE(contains(message, "is " + GetParam().withoutQtGui)) << message;
         }
         EXPECT_EQ(contents(), before);
         // The change stays pending and reads back; the file still reads as before.
@@ -148,36 +122,12 @@ TEST_P(ForeignValueTest, ReplacingOrRemovingTheValueItselfIsWritten)
     EXPECT_EQ(storage.getString(GetParam().key, ""), "plain text now");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    QSettingsStorage, ForeignValueTest,
-    ::testing::Values(ForeignValue{"Colour",
-                                   R"ini([Appearance]
-highlightColor=@Variant(\0\0\0\x43\x1\xff\xff\x33\x33\x99\x99\xcc\xcc\0\0)
-)ini",
-                                   "Appearance/highlightColor", "QColor, a type of Qt GUI"},
-                      ForeignValue{"Font",
-                                   R"ini([Appearance]
-iconFont=@Variant(\0\0\0@\0\0\0\x16\0\x44\0\x65\0j\0\x61\0V\0u\0 \0S\0\x61\0n\0s@$\0\0\0\0\0\0\xff\xff\xff\xff\x5\x1\0\x32\x10)
-)ini",
-                                   "Appearance/iconFont", "QFont, a type of Qt GUI"},
-                      ForeignValue{"ListOfColours",
-                                   R"ini([Palette]
-custom=@Variant(\0\0\0\x43\x1\xff\xff\xff\xff\x80\x80\0\0\0\0), @Variant(\0\0\0\x43\x1\x80\x80  @@``\0\0)
-)ini",
-                                   "Palette/custom", "QColor"},
-                      ForeignValue{"KeySequencesInAMap",
-                                   R"ini([Shortcuts]
-bindings=@Variant(\0\0\0\b\0\0\0\x2\0\0\0\b\0s\0\x61\0v\0\x65\0\0\0L\0\0\0\x1\x4\0\0S\0\0\0\b\0q\0u\0i\0t\0\0\0L\0\0\0\x1\x4\0\0Q)
-)ini",
-                                   "Shortcuts/bindings", "QVariantMap holding a value"},
-                      ForeignValue{"TypeOfTheProgramThatWroteIt",
-                                   R"ini([State]
-docks="@Variant(\0\0\0\x7f\0\0\0\vDockLayout\0\0\0\0\x2\0\0\0&\0l\0\x65\0\x66\0t\0:\0t\0r\0\x65\0\x65\0;\0r\0i\0g\0h\0t\0:\0l\0o\0g)"
-)ini",
-                                   "State/docks", "DockLayout"}),
-    [](const ::testing::TestParamInfo<ForeignValue>& info) {
-        return std::string(info.param.name);
-    });
+// This program does not link Qt GUI: none of the values loads.
+INSTANTIATE_TEST_SUITE_P(QSettingsStorage, ForeignValueTest,
+                         ::testing::ValuesIn(testing_support::foreignValues()),
+                         [](const ::testing::TestParamInfo<ForeignValue>& info) {
+                             return std::string(info.param.name);
+                         });
 
 using RealShapedFileTest = SettingsFileTest;
 
