@@ -14,22 +14,22 @@ void PendingChanges::set(const QString& key, const QVariant& value)
     m_set.insert_or_assign(comparedForm(key), Entry{key, value});
 }
 
-void PendingChanges::remove(const QString& key)
+void PendingChanges::remove(const QString& group)
 {
     const bool covered
         = std::any_of(m_removed.begin(), m_removed.end(),
-                      [&key](const QString& earlier) { return isSameOrInside(key, earlier); });
+                      [&group](const QString& earlier) { return isSameOrInside(group, earlier); });
     if (!covered) {
         // Built aside, so that running out of memory leaves the changes as they were.
         std::vector<QString> removed;
         removed.reserve(m_removed.size() + 1);
         std::copy_if(m_removed.begin(), m_removed.end(), std::back_inserter(removed),
-                     [&key](const QString& earlier) { return !isSameOrInside(earlier, key); });
-        removed.push_back(key);
+                     [&group](const QString& earlier) { return !isSameOrInside(earlier, group); });
+        removed.push_back(group);
         m_removed.swap(removed);
     }
     for (auto entry = m_set.begin(); entry != m_set.end();) {
-        entry = isSameOrInside(entry->second.key, key) ? m_set.erase(entry) : std::next(entry);
+        entry = isSameOrInside(entry->second.key, group) ? m_set.erase(entry) : std::next(entry);
     }
 }
 

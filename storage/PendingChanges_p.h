@@ -23,7 +23,7 @@ namespace Zelkar::App::detail {
 class PendingChanges {
 public:
     void set(const QString& key, const QVariant& value);
-    void remove(const QString& key);
+    void remove(const QString& group);
 
     /// What the changes hold for `key`: nothing when they leave it as stored, an invalid
     /// QVariant when they remove it, else its new value.
