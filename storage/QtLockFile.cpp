@@ -79,7 +79,10 @@ void removeAbandonedQtLock(const QString& fileName)
 {
     const QString lockFile = fileName + QStringLiteral(".lock");
     const QByteArray lockName = QFile::encodeName(lockFile);
-    for (;;) {
+    // Long enough for any lock to grow old; beyond it, whatever keeps the file young is left
+    // to Qt.
+    const auto deadline = std::chrono::steady_clock::now() + 2 * abandonedAfter;
+    while (std::chrono::steady_clock::now() < deadline) {
         const Descriptor lock(::open(lockName.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
         switch (judge(lockFile, lockName, lock)) {
         case Verdict::LeaveToQt:
