@@ -2,6 +2,7 @@
 
 #include <ZQtUtil/Utf8.h>
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,7 +29,7 @@ std::optional<std::string> diskFull(const QFileInfo& file, bool anyUser)
     if (room < 0 || room >= needed) {
         return std::nullopt;
     }
-    return "its disk is full (" + std::to_string(room) + " bytes free on "
+    return "its disk is full (" + QByteArray::number(room).toStdString() + " bytes free on "
         + quotedName(disk.rootPath()) + ")";
 }
 

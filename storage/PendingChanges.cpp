@@ -5,7 +5,6 @@
 #include <QSettings>
 
 #include <algorithm>
-#include <iterator>
 
 namespace Zelkar::App::detail {
 
@@ -21,11 +20,14 @@ void PendingChanges::remove(const QString& group)
                       [&group](const QString& earlier) { return isSameOrInside(group, earlier); });
     if (!covered) {
         // Built aside, so that running out of memory leaves the changes as they were.
-        std::vector<QString> removed;
+        QStringList removed;
         removed.reserve(m_removed.size() + 1);
-        std::copy_if(m_removed.begin(), m_removed.end(), std::back_inserter(removed),
-                     [&group](const QString& earlier) { return !isSameOrInside(earlier, group); });
-        removed.push_back(group);
+        for (const QString& earlier : m_removed) {
+            if (!isSameOrInside(earlier, group)) {
+                removed.append(earlier);
+            }
+        }
+        removed.append(group);
         m_removed.swap(removed);
     }
     for (auto entry = m_set.begin(); entry != m_set.end();) {

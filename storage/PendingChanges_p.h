@@ -6,7 +6,6 @@
 
 #include <map>
 #include <optional>
-#include <vector>
 
 class QSettings;
 
@@ -44,7 +43,7 @@ private:
         QVariant value;
     };
     std::map<QString, Entry> m_set;  // by the compared form of the key
-    std::vector<QString> m_removed;  // keys removed with everything inside them
+    QStringList m_removed;           // keys removed with everything inside them
 };
 
 }  // namespace Zelkar::App::detail

@@ -1,5 +1,6 @@
 #include "StreamedValue_p.h"
 
+#include <QByteArrayList>
 #include <QDataStream>
 #include <QIODevice>
 #include <QMetaType>
@@ -7,7 +8,6 @@
 #include <QVariant>
 
 #include <algorithm>
-#include <vector>
 
 namespace Zelkar::App::detail {
 
@@ -76,7 +76,7 @@ QByteArray canonicalValue(QDataStream& in, const QByteArray& bytes)
     quint32 count = 0;
     in >> count;
     QByteArray result = bytes.mid(static_cast<int>(start), static_cast<int>(device.pos() - start));
-    std::vector<QByteArray> entries;
+    QByteArrayList entries;
     for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
         QByteArray entry;
         if (type != QMetaType::QVariantList) {
@@ -87,7 +87,7 @@ QByteArray canonicalValue(QDataStream& in, const QByteArray& bytes)
                 = bytes.mid(static_cast<int>(keyStart), static_cast<int>(device.pos() - keyStart));
         }
         entry += canonicalValue(in, bytes);
-        entries.push_back(entry);
+        entries.append(entry);
     }
     if (type == QMetaType::QVariantHash) {
         std::sort(entries.begin(), entries.end());
