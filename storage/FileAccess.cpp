@@ -8,6 +8,10 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#if defined(Q_OS_UNIX)
+#include <sys/statvfs.h>
+#endif
+
 namespace Zelkar::App::detail {
 
 namespace {
@@ -15,22 +19,36 @@ namespace {
 // The smallest piece of a disk that a new file takes.
 constexpr qint64 block = 4096;
 
-// Qt writes the new file beside the old one before it replaces it: on a disk with less room
-// than the old file and one block, the new one does not fit. `bytesFree` counts the blocks kept
-// for the administrator too, so it says "full" only when nobody could write.
-std::optional<std::string> diskFull(const QFileInfo& file, bool anyUser)
+// Free bytes on the disk that holds `folder`; `anyUser` counts the blocks kept for the
+// administrator too. Nothing when the system does not say.
+std::optional<qint64> freeBytes(const QString& folder, bool anyUser)
 {
-    QStorageInfo disk(file.absolutePath());
+#if defined(Q_OS_UNIX)
+    struct statvfs disk {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &disk) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<qint64>(anyUser ? disk.f_bfree : disk.f_bavail)
+        * static_cast<qint64>(disk.f_frsize);
+#else
+    const QStorageInfo disk(folder);
     if (!disk.isValid()) {
         return std::nullopt;
     }
-    const qint64 room = anyUser ? disk.bytesFree() : disk.bytesAvailable();
+    return anyUser ? disk.bytesFree() : disk.bytesAvailable();
+#endif
+}
+
+// Qt writes the new file beside the old one before it replaces it: on a disk with less room
+// than the old file and one block, the new one does not fit.
+std::optional<std::string> diskFull(const QFileInfo& file, bool anyUser)
+{
+    const std::optional<qint64> room = freeBytes(file.absolutePath(), anyUser);
     const qint64 needed = (file.exists() ? file.size() : 0) + block;
-    if (room < 0 || room >= needed) {
+    if (!room || *room >= needed) {
         return std::nullopt;
     }
-    return "its disk is full (" + QByteArray::number(room).toStdString() + " bytes free on "
-        + quotedName(disk.rootPath()) + ")";
+    return "its disk is full (" + QByteArray::number(*room).toStdString() + " bytes free)";
 }
 
 }  // namespace
@@ -55,17 +73,20 @@ std::string readErrorReason(const QString& fileName)
 std::optional<std::string> writeBlocker(const QString& fileName)
 {
     const QFileInfo info(fileName);
-    const QFileInfo folder(info.absolutePath());
+    QFileInfo folder(info.absolutePath());
     // What Qt checks before it writes: the file opens for writing, or its folder can be made.
     if (info.exists()) {
         QFile file(fileName);
         if (!file.open(QIODevice::ReadWrite)) {
             return std::string("the file is read-only");
         }
-    } else if (!folder.isDir() && !QDir().mkpath(folder.filePath())) {
-        return "its folder " + quotedName(folder.filePath()) + " cannot be created";
+    } else if (!folder.isDir()) {
+        if (!QDir().mkpath(folder.filePath())) {
+            return "its folder " + quotedName(folder.filePath()) + " cannot be created";
+        }
+        folder.refresh();
     }
-    if (!QFileInfo(folder.filePath()).isWritable()) {
+    if (!folder.isWritable()) {
         // Qt writes a new file beside the old one and renames it over the old one.
         return "its folder " + quotedName(folder.filePath()) + " is not writable";
     }

@@ -7,7 +7,11 @@ namespace Zelkar::App::detail {
 
 QString normalizedKey(const QString& key)
 {
-    return key.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
+    const QLatin1Char slash('/');
+    if (!key.startsWith(slash) && !key.endsWith(slash) && !key.contains(QLatin1String("//"))) {
+        return key;  // the usual case, without a copy
+    }
+    return key.split(slash, Qt::SkipEmptyParts).join(slash);
 }
 
 QString comparedForm(const QString& key)
