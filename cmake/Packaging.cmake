@@ -25,10 +25,10 @@ endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME settingswrapper)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_DESCRIPTION
-    "The SettingsWrapper libraries (typed settings, byte codec, MemoryStorage and \
-QSettingsStorage backends), their headers, CMake package and pkg-config files, and the \
-settingsctl tool.")
+set(CPACK_PACKAGE_DESCRIPTION "The SettingsWrapper libraries: typed settings and the byte codec
+(libSettingsWrapper), the MemoryStorage and QSettingsStorage backends
+(libSettingsWrapperStorage) and the UTF-8 helpers (libZQtUtil); their headers, CMake
+package and pkg-config files; and the settingsctl tool.")
 set(CPACK_PACKAGE_CONTACT
     "SettingsWrapper maintainers <maintainers@users.noreply.c-seed-c69d248c.example>"
     CACHE STRING "The Debian package's maintainer, as Name <address>")
