@@ -1,5 +1,7 @@
 # Compares the library's defined dynamic symbols (demangled) with the expected list, both ways:
 # a missing member breaks applications, anything extra is surface we did not mean to export.
+# In the list, @int64@ and @uint64@ stand for the types of std::int64_t and std::uint64_t,
+# whose names differ between data models; INT64 names the first.
 execute_process(
     COMMAND ${NM} -D -C --defined-only ${LIBRARY}
     OUTPUT_VARIABLE table
@@ -18,6 +20,8 @@ foreach(line IN LISTS lines)
 endforeach()
 
 file(STRINGS ${EXPECTED} expected REGEX "^[^#]")
+list(TRANSFORM expected REPLACE "@int64@" "${INT64}")
+list(TRANSFORM expected REPLACE "@uint64@" "unsigned ${INT64}")
 
 set(missing ${expected})
 list(REMOVE_ITEM missing ${actual})

@@ -4,6 +4,7 @@
 // temporary folder for its settings files.
 
 #include "ToolLocation.h"
+#include "support/Emulator.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -76,7 +77,7 @@ inline Result run(const Arguments& arguments, const Launch& launch = {})
     for (const std::string& item : launch.wrapper) {
         command << qt(item);
     }
-    for (const char* const* item = tool_location::emulator; *item != nullptr; ++item) {
+    for (const char* const* item = testing_support::emulator; *item != nullptr; ++item) {
         command << QString::fromUtf8(*item);
     }
     command << QString::fromUtf8(tool_location::program);
