@@ -1,7 +1,7 @@
 #include <SettingsWrapper/ByteArrayConverter.h>
 
-#include "bytearray_codec_p.h"
-#include "scalar_codec_p.h"
+#include "ByteArrayCodec_p.h"
+#include "ScalarCodec_p.h"
 
 namespace Zelkar::App {
 

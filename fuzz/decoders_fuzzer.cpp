@@ -3,7 +3,7 @@
 // result gives those bytes back (bool: 01 for any non-zero byte). The QByteArray decoder takes
 // every vector and gives back all of its bytes.
 
-#include "FuzzCheck.h"
+#include "fuzz_check.h"
 
 #include <SettingsWrapper/ByteArrayConverter.h>
 

@@ -3,10 +3,11 @@
 // a parsed value, printed in the tool's text form and parsed again, comes back the same
 // (floating-point values bit for bit, any NaN as a NaN).
 
-#include "FuzzCheck.h"
+#include "fuzz_check.h"
 
+#include "FormatValue_p.h"
+#include "ParseValue_p.h"
 #include "UsageError_p.h"
-#include "ValueText_p.h"
 
 #include <cmath>
 #include <cstddef>

@@ -2,8 +2,8 @@
 // makes them fail: they return a list (or a string) for every input, and out of memory is the
 // only exception allowed to escape. A non-empty list text has one item per space plus one.
 
-#include "FuzzCheck.h"
-#include "TextStorage.h"
+#include "fuzz_check.h"
+#include "text_storage.h"
 
 #include <SettingsWrapper/SettingsWrapper.h>
 

@@ -1,8 +1,8 @@
 #include <SettingsWrapper/SettingsWrapper.h>
 
-#include "share_p.h"
+#include "Share_p.h"
 
-#include "../codec/type_name_p.h"
+#include "../codec/TypeName_p.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <SettingsWrapper/detail/QtValueTypes.h>
+#include <SettingsWrapper/detail/ExportableQtTypes.h>
 #include <SettingsWrapper/settingswrapper_export.h>
 
 #include <type_traits>

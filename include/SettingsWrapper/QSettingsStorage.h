@@ -1,7 +1,7 @@
 #pragma once
 
 #include <SettingsWrapper/SettingsStorage.h>
-#include <SettingsWrapper/detail/QtValueTypes.h>
+#include <SettingsWrapper/detail/ExportableQtTypes.h>
 #include <SettingsWrapper/settingswrapper_storage_export.h>
 
 #include <QSettings>

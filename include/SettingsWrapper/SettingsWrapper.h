@@ -2,7 +2,7 @@
 
 #include <SettingsWrapper/ByteArrayConverter.h>
 #include <SettingsWrapper/SettingsStorage.h>
-#include <SettingsWrapper/detail/QtValueTypes.h>
+#include <SettingsWrapper/detail/ExportableQtTypes.h>
 #include <SettingsWrapper/settingswrapper_export.h>
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "support/Bits.h"
+#include "support/bits.h"
 
 #include <SettingsWrapper/ByteArrayConverter.h>
 

@@ -1,7 +1,7 @@
 #include <SettingsWrapper/MemoryStorage.h>
 #include <SettingsWrapper/SettingsWrapper.h>
 
-#include "support/Text.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 

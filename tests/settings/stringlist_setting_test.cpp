@@ -1,5 +1,5 @@
-#include "support/RecordingStorage.h"
-#include "support/Text.h"
+#include "support/recording_storage.h"
+#include "support/text.h"
 
 #include <SettingsWrapper/SettingsWrapper.h>
 

@@ -1,8 +1,8 @@
 #include <SettingsWrapper/MemoryStorage.h>
 #include <SettingsWrapper/SettingsWrapper.h>
 
-#include "support/Bits.h"
-#include "support/Text.h"
+#include "support/bits.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 

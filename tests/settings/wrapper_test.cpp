@@ -1,4 +1,4 @@
-#include "support/RecordingStorage.h"
+#include "support/recording_storage.h"
 
 #include <SettingsWrapper/SettingsWrapper.h>
 

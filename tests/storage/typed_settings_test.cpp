@@ -1,8 +1,8 @@
 #include <SettingsWrapper/SettingsWrapper.h>
 
-#include "Backends.h"
-#include "support/Bits.h"
-#include "support/Text.h"
+#include "backends.h"
+#include "support/bits.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 #include "Commands_p.h"
+#include "FormatValue_p.h"
 #include "Hex_p.h"
+#include "ParseValue_p.h"
 #include "UsageError_p.h"
-#include "ValueText_p.h"
 
 #include <SettingsWrapper/ByteArrayConverter.h>
 

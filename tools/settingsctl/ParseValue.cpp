@@ -1,6 +1,7 @@
+#include "ParseValue_p.h"
+
 #include "Hex_p.h"
 #include "UsageError_p.h"
-#include "ValueText_p.h"
 #include "ValueType_p.h"
 
 #include <charconv>

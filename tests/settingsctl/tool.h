@@ -3,7 +3,7 @@
 // Runs settingsctl in a process of its own, the way a user would, and gives each test a
 // temporary folder for its settings files.
 
-#include "ToolLocation.h"
+#include "tool_location.h"
 
 #include <QByteArray>
 #include <QFile>
