@@ -13,7 +13,7 @@ template <typename T>
 ByteArrayConverter<T>& ByteArrayConverter<T>::operator=(ByteArrayConverter&&) noexcept = default;
 
 template <typename T>
-ByteVector ByteArrayConverter<T>::operator()(detail::EncodeArgument<T> value)
+ByteVector ByteArrayConverter<T>::operator()(detail::Argument<T> value)
 {
     if constexpr (std::is_same_v<T, QByteArray>) {
         return codec::encodeByteArray(value);

@@ -1,10 +1,10 @@
 #pragma once
 
-// Qt's QStringList and QList carry no visibility attribute of their own. Under
-// -fvisibility=hidden GCC gives a template instantiated on such a type the type's hidden
-// visibility, so SettingsWrapper<QStringList>'s exported members would silently vanish from
-// the library's symbol table. Seen with default visibility, the Qt types leave that decision
-// to the export macro.
+// The Qt value types, seen with default visibility. Qt's QStringList and QList carry no
+// visibility attribute of their own, and under -fvisibility=hidden GCC gives a template
+// instantiated on such a type the type's hidden visibility: SettingsWrapper<QStringList>'s
+// exported members would silently vanish from the library's symbol table. Included this way,
+// the Qt types leave that decision to the export macro.
 #if defined(__GNUC__)
 #pragma GCC visibility push(default)
 #endif
