@@ -85,12 +85,6 @@ struct Samples {
     }
 };
 
-// The wrappers over setString/setBytes run over the recording fake as well; the fake has no
-// typed operations.
-template <typename T>
-constexpr bool overTextOrBytes
-    = std::is_same_v<T, QString> || std::is_same_v<T, QStringList> || std::is_same_v<T, QByteArray>;
-
 struct Backend {
     std::string name;
     std::function<std::shared_ptr<SettingsStorage>()> make;
@@ -109,7 +103,7 @@ protected:
 
     std::vector<Backend> backends()
     {
-        std::vector<Backend> result{
+        return {
             {"MemoryStorage", [] { return std::make_shared<MemoryStorage>(); }},
             {"QSettingsStorage",
              [this] {
@@ -117,11 +111,8 @@ protected:
                      = m_directory.filePath(QStringLiteral("faults-%1.ini").arg(++m_files));
                  return std::make_shared<QSettingsStorage>(file);
              }},
+            {"RecordingStorage", [] { return RecordingStorage::create(); }},
         };
-        if constexpr (overTextOrBytes<T>) {
-            result.push_back({"RecordingStorage", [] { return RecordingStorage::create(); }});
-        }
-        return result;
     }
 
     static std::string name(const std::string& member, const Backend& backend,
@@ -249,9 +240,6 @@ TYPED_TEST(WrapperFaults, IsSetAndReset)
 {
     using S = Samples<TypeParam>;
     for (const Backend& backend : this->backends()) {
-        if (backend.name == "RecordingStorage") {
-            continue;  // it refuses contains and remove
-        }
         const auto storage = backend.make();
         SettingsWrapper<TypeParam> wrapper(storage, this->key, S::fallback());
         const long shares = storage.use_count();

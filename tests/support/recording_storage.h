@@ -2,12 +2,14 @@
 
 #include <SettingsWrapper/SettingsStorage.h>
 
-#include <functional>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace testing_support {
@@ -19,9 +21,11 @@ struct BackendError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// A fake backend that keeps text and bytes in memory and records every call: which operation,
-// the key, the value or default it received (and where that object lived), and how many
-// strong shares of the backend existed during the call.
+// The backend of the wrapper tests: it keeps every kind of value in memory, as MemoryStorage
+// does, and records every call: which operation, the key, the text or bytes it received (the
+// value or the default) and where that object lived, and how many strong shares of the
+// backend existed during the call. A `get…` of another kind than the key holds throws
+// std::invalid_argument. Safe for concurrent use.
 class RecordingStorage final : public Zelkar::App::SettingsStorage {
 public:
     struct Call {
@@ -53,6 +57,17 @@ public:
         return m_calls;
     }
 
+    // The recorded operations' names, in order.
+    std::vector<std::string> operations() const
+    {
+        const std::lock_guard lock(m_mutex);
+        std::vector<std::string> names;
+        for (const Call& call : m_calls) {
+            names.push_back(call.operation);
+        }
+        return names;
+    }
+
     void clearCalls()
     {
         const std::lock_guard lock(m_mutex);
@@ -63,79 +78,84 @@ public:
     void putText(const std::string& key, const std::string& value)
     {
         const std::lock_guard lock(m_mutex);
-        m_text[key] = value;
+        put(key, Value(value));
     }
     void putBytes(const std::string& key, const ByteVector& value)
     {
         const std::lock_guard lock(m_mutex);
-        m_bytes[key] = value;
+        put(key, Value(value));
     }
 
+    void setBool(const std::string& key, bool value) override
+    {
+        store("setBool", key, value, {}, {}, &value);
+    }
+    void setInt(const std::string& key, std::int64_t value) override
+    {
+        store("setInt", key, value, {}, {}, &value);
+    }
+    void setUInt(const std::string& key, std::uint64_t value) override
+    {
+        store("setUInt", key, value, {}, {}, &value);
+    }
+    void setDouble(const std::string& key, double value) override
+    {
+        store("setDouble", key, value, {}, {}, &value);
+    }
     void setString(const std::string& key, const std::string& value) override
     {
-        record("setString", key, value, {}, &value);
-        const std::lock_guard lock(m_mutex);
-        m_text[key] = value;
+        store("setString", key, value, value, {}, &value);
     }
     void setBytes(const std::string& key, const ByteVector& value) override
     {
-        record("setBytes", key, {}, value, &value);
-        const std::lock_guard lock(m_mutex);
-        m_bytes[key] = value;
+        store("setBytes", key, value, {}, value, &value);
+    }
+
+    bool getBool(const std::string& key, bool defaultValue) const override
+    {
+        return load("getBool", key, defaultValue, {}, {});
+    }
+    std::int64_t getInt(const std::string& key, std::int64_t defaultValue) const override
+    {
+        return load("getInt", key, defaultValue, {}, {});
+    }
+    std::uint64_t getUInt(const std::string& key, std::uint64_t defaultValue) const override
+    {
+        return load("getUInt", key, defaultValue, {}, {});
+    }
+    double getDouble(const std::string& key, double defaultValue) const override
+    {
+        return load("getDouble", key, defaultValue, {}, {});
     }
     std::string getString(const std::string& key, const std::string& defaultValue) const override
     {
-        record("getString", key, defaultValue, {}, &defaultValue);
-        const std::lock_guard lock(m_mutex);
-        const auto found = m_text.find(key);
-        return found == m_text.end() ? defaultValue : found->second;
+        return load("getString", key, defaultValue, defaultValue, {});
     }
     ByteVector getBytes(const std::string& key, const ByteVector& defaultValue) const override
     {
-        record("getBytes", key, {}, defaultValue, &defaultValue);
-        const std::lock_guard lock(m_mutex);
-        const auto found = m_bytes.find(key);
-        return found == m_bytes.end() ? defaultValue : found->second;
+        return load("getBytes", key, defaultValue, {}, defaultValue);
     }
 
-    // The wrappers must not call anything else: each of these is recorded and refused.
-    void setBool(const std::string& key, bool /*value*/) override { unexpected("setBool", key); }
-    void setInt(const std::string& key, std::int64_t /*value*/) override
+    bool contains(const std::string& key) const override
     {
-        unexpected("setInt", key);
+        const std::lock_guard lock(m_mutex);
+        record("contains", key, {}, {}, nullptr);
+        return m_values.find(key) != m_values.end();
     }
-    void setUInt(const std::string& key, std::uint64_t /*value*/) override
+    void remove(const std::string& key) override
     {
-        unexpected("setUInt", key);
+        const std::lock_guard lock(m_mutex);
+        record("remove", key, {}, {}, nullptr);
+        m_values.erase(key);
     }
-    void setDouble(const std::string& key, double /*value*/) override
-    {
-        unexpected("setDouble", key);
-    }
-    bool getBool(const std::string& key, bool /*defaultValue*/) const override
-    {
-        unexpected("getBool", key);
-    }
-    std::int64_t getInt(const std::string& key, std::int64_t /*defaultValue*/) const override
-    {
-        unexpected("getInt", key);
-    }
-    std::uint64_t getUInt(const std::string& key, std::uint64_t /*defaultValue*/) const override
-    {
-        unexpected("getUInt", key);
-    }
-    double getDouble(const std::string& key, double /*defaultValue*/) const override
-    {
-        unexpected("getDouble", key);
-    }
-    bool contains(const std::string& key) const override { unexpected("contains", key); }
-    void remove(const std::string& key) override { unexpected("remove", key); }
 
 private:
+    using Value = std::variant<bool, std::int64_t, std::uint64_t, double, std::string, ByteVector>;
+
+    // Called with the lock held.
     void record(const char* operation, const std::string& key, const std::string& text,
                 const ByteVector& bytes, const void* argument) const
     {
-        const std::lock_guard lock(m_mutex);
         m_calls.push_back({operation, key, text, bytes, argument, m_self.use_count()});
         if (m_failing == operation) {
             m_failing.clear();
@@ -143,17 +163,47 @@ private:
         }
     }
 
-    [[noreturn]] void unexpected(const char* operation, const std::string& key) const
+    // The new value is built first and moved in, so a failed call leaves the old one.
+    void put(const std::string& key, Value value)
     {
-        record(operation, key, {}, {}, nullptr);
-        throw std::logic_error(std::string("unexpected backend call: ") + operation);
+        const auto found = m_values.find(key);
+        if (found != m_values.end()) {
+            found->second = std::move(value);
+        } else {
+            m_values.emplace(key, std::move(value));
+        }
+    }
+
+    template <typename Kind>
+    void store(const char* operation, const std::string& key, const Kind& value,
+               const std::string& text, const ByteVector& bytes, const void* argument)
+    {
+        const std::lock_guard lock(m_mutex);
+        record(operation, key, text, bytes, argument);
+        put(key, Value(std::in_place_type<Kind>, value));
+    }
+
+    template <typename Kind>
+    Kind load(const char* operation, const std::string& key, const Kind& defaultValue,
+              const std::string& text, const ByteVector& bytes) const
+    {
+        const std::lock_guard lock(m_mutex);
+        record(operation, key, text, bytes, &defaultValue);
+        const auto found = m_values.find(key);
+        if (found == m_values.end()) {
+            return defaultValue;
+        }
+        if (const Kind* held = std::get_if<Kind>(&found->second)) {
+            return *held;
+        }
+        throw std::invalid_argument(std::string("RecordingStorage: ") + operation + " of '" + key
+                                    + "', which holds another kind");
     }
 
     mutable std::mutex m_mutex;
     mutable std::vector<Call> m_calls;
     mutable std::string m_failing;
-    std::map<std::string, std::string> m_text;
-    std::map<std::string, ByteVector> m_bytes;
+    std::map<std::string, Value> m_values;
     std::weak_ptr<RecordingStorage> m_self;
 };
 
