@@ -2,6 +2,7 @@
 
 #include "support/recording_storage.h"
 #include "support/text.h"
+#include "support/type_lists.h"
 
 #include <SettingsWrapper/MemoryStorage.h>
 #include <SettingsWrapper/QSettingsStorage.h>
@@ -146,18 +147,9 @@ private:
     int m_files = 0;
 };
 
-using ValueTypes = ::testing::Types<QByteArray, QStringList, QString, bool, char, signed char,
-                                    unsigned char, short, unsigned short, int, unsigned int, long,
-                                    unsigned long, long long, unsigned long long, float, double>;
-// GoogleTest's own names for the instantiations: their index in the type list.
-struct IndexNames {
-    template <typename T>
-    static std::string GetName(int index)
-    {
-        return std::to_string(index);
-    }
-};
-TYPED_TEST_SUITE(WrapperFaults, ValueTypes, IndexNames);
+using SettingTypes
+    = testing_support::AsArgumentsOf<::testing::Types, testing_support::SettingTypes>;
+TYPED_TEST_SUITE(WrapperFaults, SettingTypes);
 
 TYPED_TEST(WrapperFaults, GetOfAStoredValue)
 {

@@ -4,6 +4,7 @@
 #include "support/bits.h"
 #include "support/recording_storage.h"
 #include "support/text.h"
+#include "support/type_lists.h"
 
 #include <gtest/gtest.h>
 
@@ -88,9 +89,7 @@ template <typename T>
 class ScalarSetting : public ::testing::Test {
 };
 
-using ScalarTypes = ::testing::Types<bool, char, signed char, unsigned char, short, unsigned short,
-                                     int, unsigned int, long, unsigned long, long long,
-                                     unsigned long long, float, double>;
+using ScalarTypes = testing_support::AsArgumentsOf<::testing::Types, testing_support::ScalarTypes>;
 TYPED_TEST_SUITE(ScalarSetting, ScalarTypes);
 
 TYPED_TEST(ScalarSetting, RoundTripsItsLimitsWithOneBackendCallEach)
