@@ -34,9 +34,8 @@ constexpr std::size_t alignUp(std::size_t offset, std::size_t alignment)
 /// `QString`, `bool`, the eleven character and integer types, `float` and `double`; any other
 /// `T` does not link. `isSet` and `reset` work for every `T`. Which backend operation each
 /// type uses and what it stores are in docs/stored-forms.md. The default comes back exactly
-/// when the backend holds nothing under the key: a stored empty `QString` or `QByteArray`
-/// reads back empty, and so does a stored empty `QStringList` (a list of one empty item is
-/// stored as the empty list).
+/// when the backend holds nothing under the key: a stored empty `QString`, `QByteArray` or
+/// `QStringList` reads back empty (and so does a list of one empty item).
 ///
 /// Throws: a stored number outside the range of `T` throws std::out_of_range naming the key
 /// (for `float`: a finite value beyond its largest magnitude); nothing is narrowed silently.
