@@ -10,7 +10,6 @@
 using testing_support::BackendError;
 using testing_support::list;
 using testing_support::RecordingStorage;
-using testing_support::text;
 using Zelkar::App::SettingsWrapper;
 
 namespace {

@@ -21,7 +21,6 @@ namespace {
 
 using testing_support::RecordingStorage;
 using Zelkar::App::MemoryStorage;
-using Zelkar::App::SettingsStorage;
 using Zelkar::App::SettingsWrapper;
 
 // The backend operations that each typed setting must use.
