@@ -1,5 +1,8 @@
 #pragma once
 
+// The settings wrappers, with the byte codec and the backend interface: CMake target
+// SettingsWrapper::SettingsWrapper. The ready backends have headers of their own.
+
 #include <SettingsWrapper/ByteArrayConverter.h>
 #include <SettingsWrapper/SettingsStorage.h>
 #include <SettingsWrapper/Types.h>
