@@ -138,10 +138,10 @@ std::unique_ptr<QSettings> opened(std::unique_ptr<QSettings> settings)
     if (settings->status() == QSettings::FormatError) {
         const std::string message = "QSettingsStorage: cannot read " + nameOf(fileName)
             + ": Qt cannot parse it (QSettings::FormatError)";
-        detail::rememberRefusedFile(fileName, message);
+        storage::rememberRefusedFile(fileName, message);
         throw std::runtime_error(message);
     }
-    if (const std::optional<std::string> message = detail::refusalOf(fileName)) {
+    if (const std::optional<std::string> message = storage::refusalOf(fileName)) {
         throw std::runtime_error(*message);
     }
     return settings;
@@ -244,42 +244,42 @@ QVariant load(const QSettings& settings, const std::string& key)
 
 void QSettingsStorage::setBool(const std::string& key, bool value)
 {
-    const QVariant stored = detail::variantFromBool(value);
+    const QVariant stored = storage::variantFromBool(value);
     const std::lock_guard lock(m_mutex);
     store(*m_settings, key, stored);
 }
 
 void QSettingsStorage::setInt(const std::string& key, std::int64_t value)
 {
-    const QVariant stored = detail::variantFromInt(value);
+    const QVariant stored = storage::variantFromInt(value);
     const std::lock_guard lock(m_mutex);
     store(*m_settings, key, stored);
 }
 
 void QSettingsStorage::setUInt(const std::string& key, std::uint64_t value)
 {
-    const QVariant stored = detail::variantFromUInt(value);
+    const QVariant stored = storage::variantFromUInt(value);
     const std::lock_guard lock(m_mutex);
     store(*m_settings, key, stored);
 }
 
 void QSettingsStorage::setDouble(const std::string& key, double value)
 {
-    const QVariant stored = detail::variantFromDouble(value);
+    const QVariant stored = storage::variantFromDouble(value);
     const std::lock_guard lock(m_mutex);
     store(*m_settings, key, stored);
 }
 
 void QSettingsStorage::setString(const std::string& key, const std::string& value)
 {
-    const QVariant stored = detail::variantFromText(value);
+    const QVariant stored = storage::variantFromText(value);
     const std::lock_guard lock(m_mutex);
     store(*m_settings, key, stored);
 }
 
 void QSettingsStorage::setBytes(const std::string& key, const ByteVector& value)
 {
-    const QVariant stored = detail::variantFromBytes(value);
+    const QVariant stored = storage::variantFromBytes(value);
     const std::lock_guard lock(m_mutex);
     store(*m_settings, key, stored);
 }
@@ -306,33 +306,33 @@ Kind loadAs(std::mutex& mutex, const std::unique_ptr<QSettings>& settings, const
 
 bool QSettingsStorage::getBool(const std::string& key, bool defaultValue) const
 {
-    return loadAs(m_mutex, m_settings, key, defaultValue, detail::boolFromVariant);
+    return loadAs(m_mutex, m_settings, key, defaultValue, storage::boolFromVariant);
 }
 
 std::int64_t QSettingsStorage::getInt(const std::string& key, std::int64_t defaultValue) const
 {
-    return loadAs(m_mutex, m_settings, key, defaultValue, detail::intFromVariant);
+    return loadAs(m_mutex, m_settings, key, defaultValue, storage::intFromVariant);
 }
 
 std::uint64_t QSettingsStorage::getUInt(const std::string& key, std::uint64_t defaultValue) const
 {
-    return loadAs(m_mutex, m_settings, key, defaultValue, detail::uintFromVariant);
+    return loadAs(m_mutex, m_settings, key, defaultValue, storage::uintFromVariant);
 }
 
 double QSettingsStorage::getDouble(const std::string& key, double defaultValue) const
 {
-    return loadAs(m_mutex, m_settings, key, defaultValue, detail::doubleFromVariant);
+    return loadAs(m_mutex, m_settings, key, defaultValue, storage::doubleFromVariant);
 }
 
 std::string QSettingsStorage::getString(const std::string& key,
                                         const std::string& defaultValue) const
 {
-    return loadAs(m_mutex, m_settings, key, defaultValue, detail::textFromVariant);
+    return loadAs(m_mutex, m_settings, key, defaultValue, storage::textFromVariant);
 }
 
 ByteVector QSettingsStorage::getBytes(const std::string& key, const ByteVector& defaultValue) const
 {
-    return loadAs(m_mutex, m_settings, key, defaultValue, detail::bytesFromVariant);
+    return loadAs(m_mutex, m_settings, key, defaultValue, storage::bytesFromVariant);
 }
 
 bool QSettingsStorage::contains(const std::string& key) const

@@ -12,7 +12,7 @@
 
 #include <SettingsWrapper/QSettingsStorage.h>
 
-#include "StoredValues.h"
+#include "stored_values.h"
 
 #include <QString>
 
