@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <stdexcept>
 #include <string>
@@ -36,6 +38,16 @@ struct ProbeResult {
     std::string output;
 };
 
+// Root reads and writes files whatever their mode; Windows has no such user.
+bool runsAsRoot()
+{
+#ifdef _WIN32
+    return false;
+#else
+    return ::geteuid() == 0;
+#endif
+}
+
 // Runs storage_probe. `withoutPrivileges`: as root, through setpriv with every capability
 // dropped, so that root is held to the file modes like any other owner (root otherwise reads
 // and writes files whatever their mode).
@@ -43,7 +55,7 @@ struct ProbeResult {
 ProbeResult runProbe(const QStringList& arguments, bool withoutPrivileges = false)
 {
     QStringList command;
-    if (withoutPrivileges && ::geteuid() == 0) {
+    if (withoutPrivileges && runsAsRoot()) {
         command << QStringLiteral("setpriv") << QStringLiteral("--inh-caps=-all")
                 << QStringLiteral("--bounding-set=-all") << QStringLiteral("--no-new-privs");
     }
