@@ -1,7 +1,7 @@
 # Installs the package into a scratch prefix, moves the prefix elsewhere and runs the
 # installed tool there without LD_LIBRARY_PATH: its RUNPATH must lead to the libraries of the
-# prefix it sits in, wherever that is. EMULATOR: the cross build's emulator, '|' between its
-# items.
+# prefix it sits in, wherever that is (on Windows the DLLs are installed beside it). EMULATOR:
+# the cross build's emulator, '|' between its items; EXE_SUFFIX: the programs' file suffix.
 file(REMOVE_RECURSE ${WORK_DIR})
 
 function(run)
@@ -17,7 +17,7 @@ run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/installed)
 file(RENAME ${WORK_DIR}/installed ${WORK_DIR}/moved)
 set(ENV{LD_LIBRARY_PATH} "")
 string(REPLACE "|" ";" emulator "${EMULATOR}")
-run(${emulator} ${WORK_DIR}/moved/${BINDIR}/settingsctl encode --type int 1)
+run(${emulator} ${WORK_DIR}/moved/${BINDIR}/settingsctl${EXE_SUFFIX} encode --type int 1)
 if(NOT output STREQUAL "01000000\n")
     message(FATAL_ERROR "the installed settingsctl printed '${output}'")
 endif()
