@@ -29,10 +29,12 @@ using Zelkar::App::QSettingsStorage;
 
 class QSettingsStorageTest : public ::testing::Test {
 protected:
+    // The file's lines, each ended by '\n' whatever line end the platform's Qt writes
+    // ("\r\n" on Windows).
     QByteArray fileText() const
     {
         QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return file.open(QIODevice::ReadOnly | QIODevice::Text) ? file.readAll() : QByteArray();
     }
     void writeFile(const QByteArray& text) const
     {
