@@ -75,6 +75,11 @@ int main(int argc, char* argv[])
     }
     // QCommandLineParser's help text reads the program name from the application object.
     const QCoreApplication application(argc, argv);
+#ifdef _WIN32
+    // Windows hands a program its command line as UTF-16, which Qt reads; argv holds it in the
+    // ANSI code page, which loses every character outside that code page.
+    arguments = QCoreApplication::arguments();
+#endif
     QCoreApplication::setApplicationName(QStringLiteral("settingsctl"));
     QCoreApplication::setApplicationVersion(QString::fromUtf8(settingsctl::version));
     return run(arguments);
