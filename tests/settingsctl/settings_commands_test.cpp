@@ -206,7 +206,7 @@ TEST_F(ToolTest, SetOverwritesAndWritesNumbersAsQtDoes)
     ASSERT_EQ(set("volume", "int", {"-42"}).exitCode, 0);
     ASSERT_EQ(set("window/visible", "bool", {"true"}).exitCode, 0);
     EXPECT_EQ(get("volume", "int").out, "-42\n");
-    const QByteArray text = contents(file());
+    const QByteArray text = lines(file());
     EXPECT_TRUE(text.contains("volume=-42\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("[window]\nvisible=true\n")) << text.toStdString();
 }

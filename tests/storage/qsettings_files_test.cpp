@@ -109,6 +109,14 @@ FileState stateOf(const QString& path)
     return state;
 }
 
+// The file's lines, each ended by '\n' whatever line end the platform's Qt writes ("\r\n" on
+// Windows).
+QByteArray linesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly | QIODevice::Text) ? file.readAll() : QByteArray();
+}
+
 bool contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
@@ -318,7 +326,7 @@ TEST_F(QSettingsFilesTest, SyncWorksAgainOnceTheFolderCanBeCreated)
     ASSERT_TRUE(QFile::remove(blocker));
     storage.setInt("later", 7);
     EXPECT_NO_THROW(storage.sync());
-    const QByteArray text = stateOf(blocked).bytes;
+    const QByteArray text = linesOf(blocked);
     EXPECT_TRUE(text.contains("volume=42\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("later=7\n")) << text.toStdString();
 }
