@@ -146,6 +146,10 @@ protected:
 
 TEST_F(PermissionTest, UnreadableFileFailsAndIsLeftAlone)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows only an access control list keeps a file's owner from reading "
+                    "it; a file's mode is its read-only attribute";
+#endif
     write(file(), "[General]\nvolume=1\n");
     ASSERT_TRUE(QFile::setPermissions(tool::qt(file()), QFileDevice::Permissions()));
     for (const Arguments& arguments :

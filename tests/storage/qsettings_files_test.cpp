@@ -240,6 +240,10 @@ TEST_F(QSettingsFilesTest, AFolderInPlaceOfTheFileIsRefused)
 
 TEST_F(QSettingsFilesTest, AnUnreadableFileIsRefusedAndLeftUntouched)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows only an access control list keeps a file's owner from reading "
+                    "it; a file's mode is its read-only attribute";
+#endif
     if (const std::string why = whyNotUnprivileged(); !why.empty()) {
         GTEST_SKIP() << why;
     }
@@ -279,6 +283,10 @@ TEST_F(QSettingsFilesTest, SyncReportsAReadOnlyFile)
 
 TEST_F(QSettingsFilesTest, SyncReportsAFolderThatCannotBeCreated)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows a read-only folder still takes new entries; only an access "
+                    "control list keeps them out";
+#endif
     if (const std::string why = whyNotUnprivileged(); !why.empty()) {
         GTEST_SKIP() << why;
     }
