@@ -2,6 +2,8 @@
 
 #include "Tool.h"
 
+#include <QSettings>
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -287,7 +289,14 @@ TEST_F(ToolTest, OrganizationAndApplicationUseTheStandardLocation)
     Arguments getVolume{"get", "volume", "--type", "int"};
     getVolume.insert(getVolume.end(), where.begin(), where.end());
     EXPECT_EQ(run(getVolume, launch).out, "42\n");
+#ifdef Q_OS_WIN
+    // The user's part of the registry.
+    QSettings native(QStringLiteral("Zelkar Test"), QStringLiteral("Demo"));
+    EXPECT_EQ(native.value(QStringLiteral("volume")).toLongLong(), 42);
+    native.clear();
+#else
     EXPECT_TRUE(contents(path("config/Zelkar Test/Demo.conf")).contains("volume=42"));
+#endif
 }
 
 }  // namespace
