@@ -7,7 +7,8 @@ namespace Zelkar::App::detail {
 namespace {
 
 // The state member is the SRWLOCK: a structure of one pointer, all zero when free.
-static_assert(sizeof(SRWLOCK) == sizeof(void*) && alignof(SRWLOCK) == alignof(void*));
+static_assert(sizeof(SRWLOCK) == sizeof(void*));
+static_assert(alignof(SRWLOCK) == alignof(void*));
 
 PSRWLOCK slimLock(void*& state)
 {

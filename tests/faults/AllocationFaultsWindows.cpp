@@ -4,11 +4,13 @@
 
 #include <psapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 // A Windows program has no symbol interposition: each module calls the C runtime's allocator
@@ -133,12 +135,9 @@ const char* const runtimeModules[]
 
 bool isRuntimeModule(const char* name)
 {
-    for (const char* runtimeName : runtimeModules) {
-        if (_stricmp(name, runtimeName) == 0) {
-            return true;
-        }
-    }
-    return false;
+    return std::any_of(
+        std::begin(runtimeModules), std::end(runtimeModules),
+        [name](const char* runtimeName) { return _stricmp(name, runtimeName) == 0; });
 }
 
 HMODULE loadedRuntime()
@@ -195,7 +194,7 @@ void redirect(void** slot, void* function)
 // Points the module's imports of the C runtime's allocator at the failing functions.
 void redirectImports(HMODULE module)
 {
-    const auto base = reinterpret_cast<const unsigned char*>(module);
+    const auto* const base = reinterpret_cast<const unsigned char*>(module);
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
     const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
     const IMAGE_DATA_DIRECTORY& imports
@@ -245,11 +244,15 @@ void redirectLoadedModules()
     const UINT systemFolderLength = GetSystemDirectoryA(systemFolder, MAX_PATH);
     std::vector<HMODULE> modules(256);
     DWORD needed = 0;
-    const HANDLE process = GetCurrentProcess();
-    while (K32EnumProcessModules(process, modules.data(),
-                                 static_cast<DWORD>(modules.size() * sizeof(HMODULE)), &needed)
-               != 0
-           && needed > modules.size() * sizeof(HMODULE)) {
+    for (;;) {
+        const auto room = static_cast<DWORD>(modules.size()) * DWORD{sizeof(HMODULE)};
+        if (K32EnumProcessModules(GetCurrentProcess(), modules.data(), room, &needed) == 0) {
+            needed = 0;
+            break;
+        }
+        if (needed <= room) {
+            break;
+        }
         modules.resize(needed / sizeof(HMODULE));
     }
     modules.resize(needed / sizeof(HMODULE));
