@@ -19,7 +19,7 @@ struct Refusal {
 };
 
 struct Registry {
-    Mutex mutex;
+    detail::Mutex mutex;
     std::map<QString, Refusal> files;  // by absolute path, as Qt keys its own cache
 };
 
