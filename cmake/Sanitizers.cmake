@@ -2,8 +2,6 @@
 # (for example "address,undefined" or "thread"). Every target of the project is built and
 # linked with it, so the libraries and the tests are checked alike. Any finding aborts the
 # program: a sanitizer report is a failing test, never a warning in a log.
-set(SETTINGSWRAPPER_SANITIZE "" CACHE STRING
-    "Sanitizers for every target, as for -fsanitize= (empty: none)")
 
 # Shared libraries are linked with --no-undefined, except where the sanitizer runtime comes
 # with the executable (Clang links it statically into programs, not into libraries).

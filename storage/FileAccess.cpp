@@ -12,7 +12,7 @@
 #include <sys/statvfs.h>
 #endif
 
-namespace Zelkar::App::detail {
+namespace Zelkar::App::storage {
 
 namespace {
 
@@ -112,4 +112,4 @@ std::string writeErrorReason(const QString& fileName)
     return "Qt reports an access error";
 }
 
-}  // namespace Zelkar::App::detail
+}  // namespace Zelkar::App::storage

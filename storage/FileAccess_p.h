@@ -7,7 +7,7 @@
 
 // Why a settings file cannot be read or written, in the words of QSettingsStorage's errors.
 
-namespace Zelkar::App::detail {
+namespace Zelkar::App::storage {
 
 /// The file's name as the messages quote it.
 std::string quotedName(const QString& fileName);
@@ -24,4 +24,4 @@ std::optional<std::string> writeBlocker(const QString& fileName);
 /// Why Qt could not write the file, once it has tried: the reasons above, else Qt's error.
 std::string writeErrorReason(const QString& fileName);
 
-}  // namespace Zelkar::App::detail
+}  // namespace Zelkar::App::storage

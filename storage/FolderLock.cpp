@@ -11,7 +11,9 @@
 #include <unistd.h>
 #endif
 
-namespace Zelkar::App::detail {
+namespace Zelkar::App::storage {
+
+#if defined(Q_OS_UNIX)
 
 namespace {
 
@@ -24,8 +26,6 @@ QString folderOf(const QString& fileName)
 }
 
 }  // namespace
-
-#if defined(Q_OS_UNIX)
 
 FolderLock::FolderLock(const QString& fileName, Kind kind)
 {
@@ -65,4 +65,4 @@ FolderLock::~FolderLock() = default;
 
 #endif
 
-}  // namespace Zelkar::App::detail
+}  // namespace Zelkar::App::storage

@@ -9,7 +9,7 @@
 // without locks, a system other than POSIX), the lock is not taken and Qt's own lock file is
 // the only protection, as for any QSettings.
 
-namespace Zelkar::App::detail {
+namespace Zelkar::App::storage {
 
 class FolderLock {
 public:
@@ -26,4 +26,4 @@ private:
     int m_descriptor = -1;
 };
 
-}  // namespace Zelkar::App::detail
+}  // namespace Zelkar::App::storage

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace Zelkar::App::detail {
+namespace Zelkar::App::storage {
 
 namespace {
 
@@ -132,4 +132,4 @@ std::optional<std::string> misreadText(const IniTextFindings& findings)
     return std::nullopt;
 }
 
-}  // namespace Zelkar::App::detail
+}  // namespace Zelkar::App::storage

@@ -8,7 +8,7 @@
 // One pass over the bytes of an INI file, before or instead of Qt's parser: what Qt 5 would
 // misread, and whether the file holds anything that only Qt's parser can judge.
 
-namespace Zelkar::App::detail {
+namespace Zelkar::App::storage {
 
 struct IniTextFindings {
     bool byteOrderMark = false;
@@ -25,4 +25,4 @@ IniTextFindings scanIniText(const QByteArray& text);
 /// UTF-8 byte-order mark, or a line starting with '#'.
 std::optional<std::string> misreadText(const IniTextFindings& findings);
 
-}  // namespace Zelkar::App::detail
+}  // namespace Zelkar::App::storage

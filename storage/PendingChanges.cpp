@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace Zelkar::App::detail {
+namespace Zelkar::App::storage {
 
 void PendingChanges::set(const QString& key, const QVariant& value)
 {
@@ -93,4 +93,4 @@ void PendingChanges::clear()
     m_removed.clear();
 }
 
-}  // namespace Zelkar::App::detail
+}  // namespace Zelkar::App::storage

@@ -17,7 +17,7 @@ class QSettings;
 // Keys are normalised (see SettingsKeys_p.h). As in QSettings, removing a key removes the keys
 // inside it too. Not thread-safe: the storage's mutex guards it.
 
-namespace Zelkar::App::detail {
+namespace Zelkar::App::storage {
 
 class PendingChanges {
 public:
@@ -46,4 +46,4 @@ private:
     QStringList m_removed;           // keys removed with everything inside them
 };
 
-}  // namespace Zelkar::App::detail
+}  // namespace Zelkar::App::storage

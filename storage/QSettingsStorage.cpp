@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QVariant>
 
+#include <mutex>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -45,7 +46,7 @@ std::optional<std::string> iniTextProblem(const QString& fileName)
     if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;  // a file that does not exist yet, or Qt's access error
     }
-    return detail::misreadText(detail::scanIniText(file.readAll()));
+    return storage::misreadText(storage::scanIniText(file.readAll()));
 }
 
 // Makes Qt read the file now, while nothing has been changed: QSettings parses lazily and
@@ -65,28 +66,28 @@ std::unique_ptr<QSettings> opened(std::unique_ptr<QSettings> settings)
         // not remembered as refused: Qt keeps the section that failed unparsed and parses it
         // again on the next open, which refuses a corrupt file again and loads a sound one
         // once memory is back.
-        throw std::runtime_error("QSettingsStorage: cannot read " + detail::quotedName(fileName)
+        throw std::runtime_error("QSettingsStorage: cannot read " + storage::quotedName(fileName)
                                  + ": Qt ran out of memory parsing it (a corrupt @Variant value,"
                                    " or memory is short)");
     }
     if (settings->status() == QSettings::AccessError) {
-        throw std::runtime_error("QSettingsStorage: cannot read " + detail::quotedName(fileName)
-                                 + ": " + detail::readErrorReason(fileName));
+        throw std::runtime_error("QSettingsStorage: cannot read " + storage::quotedName(fileName)
+                                 + ": " + storage::readErrorReason(fileName));
     }
     // Checked here, not left to Qt: Qt would rewrite such a file mangled on its next write.
-    if (detail::readsAsIni(settings->format())) {
+    if (storage::readsAsIni(settings->format())) {
         if (const std::optional<std::string> problem = iniTextProblem(fileName)) {
-            throw std::runtime_error("QSettingsStorage: cannot read " + detail::quotedName(fileName)
-                                     + ": " + *problem);
+            throw std::runtime_error("QSettingsStorage: cannot read "
+                                     + storage::quotedName(fileName) + ": " + *problem);
         }
     }
     if (settings->status() == QSettings::FormatError) {
-        const std::string message = "QSettingsStorage: cannot read " + detail::quotedName(fileName)
+        const std::string message = "QSettingsStorage: cannot read " + storage::quotedName(fileName)
             + ": Qt cannot parse it (QSettings::FormatError)";
-        detail::rememberRefusedFile(fileName, message);
+        storage::rememberRefusedFile(fileName, message);
         throw std::runtime_error(message);
     }
-    if (const std::optional<std::string> message = detail::refusalOf(fileName)) {
+    if (const std::optional<std::string> message = storage::refusalOf(fileName)) {
         throw std::runtime_error(*message);
     }
     return settings;
@@ -95,13 +96,13 @@ std::unique_ptr<QSettings> opened(std::unique_ptr<QSettings> settings)
 }  // namespace
 
 QSettingsStorage::QSettingsStorage(const QString& fileName, QSettings::Format format)
-    : m_file(std::make_unique<detail::SettingsFile>(
+    : m_file(std::make_unique<storage::SettingsFile>(
         opened(std::make_unique<QSettings>(fileName, format)), m_mutex))
 {
 }
 
 QSettingsStorage::QSettingsStorage(const QString& organization, const QString& application)
-    : m_file(std::make_unique<detail::SettingsFile>(
+    : m_file(std::make_unique<storage::SettingsFile>(
         opened(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                            organization, application)),
         m_mutex))
@@ -153,17 +154,17 @@ namespace {
 
 QString normalized(const std::string& key)
 {
-    return detail::normalizedKey(toKey(key));
+    return storage::normalizedKey(toKey(key));
 }
 
-void store(detail::SettingsFile& file, const std::string& key, const QVariant& value)
+void store(storage::SettingsFile& file, const std::string& key, const QVariant& value)
 {
     if (namesNoValue(key)) {
         throw std::invalid_argument("QSettingsStorage: the key '" + key + "' names no value");
     }
     const QString qtKey = normalized(key);
     if (file.readsAsIni()) {
-        if (const std::optional<QString> readBack = detail::iniReadBackName(qtKey)) {
+        if (const std::optional<QString> readBack = storage::iniReadBackName(qtKey)) {
             throw std::invalid_argument(
                 "QSettingsStorage: the key '" + key
                 + "' does not read back: Qt's INI format writes a first group named 'general'"
@@ -175,7 +176,7 @@ void store(detail::SettingsFile& file, const std::string& key, const QVariant& v
 }
 
 // What the key holds; an invalid QVariant when it holds nothing.
-QVariant load(const detail::SettingsFile& file, const std::string& key)
+QVariant load(const storage::SettingsFile& file, const std::string& key)
 {
     if (namesNoValue(key)) {
         return {};
@@ -187,42 +188,42 @@ QVariant load(const detail::SettingsFile& file, const std::string& key)
 
 void QSettingsStorage::setBool(const std::string& key, bool value)
 {
-    const QVariant stored = detail::variantFromBool(value);
+    const QVariant stored = storage::variantFromBool(value);
     const std::lock_guard lock(m_mutex);
     store(*m_file, key, stored);
 }
 
 void QSettingsStorage::setInt(const std::string& key, std::int64_t value)
 {
-    const QVariant stored = detail::variantFromInt(value);
+    const QVariant stored = storage::variantFromInt(value);
     const std::lock_guard lock(m_mutex);
     store(*m_file, key, stored);
 }
 
 void QSettingsStorage::setUInt(const std::string& key, std::uint64_t value)
 {
-    const QVariant stored = detail::variantFromUInt(value);
+    const QVariant stored = storage::variantFromUInt(value);
     const std::lock_guard lock(m_mutex);
     store(*m_file, key, stored);
 }
 
 void QSettingsStorage::setDouble(const std::string& key, double value)
 {
-    const QVariant stored = detail::variantFromDouble(value);
+    const QVariant stored = storage::variantFromDouble(value);
     const std::lock_guard lock(m_mutex);
     store(*m_file, key, stored);
 }
 
 void QSettingsStorage::setString(const std::string& key, const std::string& value)
 {
-    const QVariant stored = detail::variantFromText(value);
+    const QVariant stored = storage::variantFromText(value);
     const std::lock_guard lock(m_mutex);
     store(*m_file, key, stored);
 }
 
 void QSettingsStorage::setBytes(const std::string& key, const ByteVector& value)
 {
-    const QVariant stored = detail::variantFromBytes(value);
+    const QVariant stored = storage::variantFromBytes(value);
     const std::lock_guard lock(m_mutex);
     store(*m_file, key, stored);
 }
@@ -231,7 +232,7 @@ namespace {
 
 // The conversion runs after the lock is released: the QVariant is a copy.
 template <typename Kind, typename Convert>
-Kind loadAs(std::mutex& mutex, const detail::SettingsFile& file, const std::string& key,
+Kind loadAs(detail::Mutex& mutex, const storage::SettingsFile& file, const std::string& key,
             const Kind& defaultValue, Convert convert)
 {
     QVariant stored;
@@ -249,33 +250,33 @@ Kind loadAs(std::mutex& mutex, const detail::SettingsFile& file, const std::stri
 
 bool QSettingsStorage::getBool(const std::string& key, bool defaultValue) const
 {
-    return loadAs(m_mutex, *m_file, key, defaultValue, detail::boolFromVariant);
+    return loadAs(m_mutex, *m_file, key, defaultValue, storage::boolFromVariant);
 }
 
 std::int64_t QSettingsStorage::getInt(const std::string& key, std::int64_t defaultValue) const
 {
-    return loadAs(m_mutex, *m_file, key, defaultValue, detail::intFromVariant);
+    return loadAs(m_mutex, *m_file, key, defaultValue, storage::intFromVariant);
 }
 
 std::uint64_t QSettingsStorage::getUInt(const std::string& key, std::uint64_t defaultValue) const
 {
-    return loadAs(m_mutex, *m_file, key, defaultValue, detail::uintFromVariant);
+    return loadAs(m_mutex, *m_file, key, defaultValue, storage::uintFromVariant);
 }
 
 double QSettingsStorage::getDouble(const std::string& key, double defaultValue) const
 {
-    return loadAs(m_mutex, *m_file, key, defaultValue, detail::doubleFromVariant);
+    return loadAs(m_mutex, *m_file, key, defaultValue, storage::doubleFromVariant);
 }
 
 std::string QSettingsStorage::getString(const std::string& key,
                                         const std::string& defaultValue) const
 {
-    return loadAs(m_mutex, *m_file, key, defaultValue, detail::textFromVariant);
+    return loadAs(m_mutex, *m_file, key, defaultValue, storage::textFromVariant);
 }
 
 ByteVector QSettingsStorage::getBytes(const std::string& key, const ByteVector& defaultValue) const
 {
-    return loadAs(m_mutex, *m_file, key, defaultValue, detail::bytesFromVariant);
+    return loadAs(m_mutex, *m_file, key, defaultValue, storage::bytesFromVariant);
 }
 
 bool QSettingsStorage::contains(const std::string& key) const

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #endif
 
-namespace Zelkar::App::detail {
+namespace Zelkar::App::storage {
 
 // Only the owner may set the time; for anyone else Qt goes by size and time alone. (macOS names
 // the time of a file otherwise, so it takes the way through Qt.)
@@ -49,4 +49,4 @@ void makeQtReadAgain(const QString& fileName)
 
 #endif
 
-}  // namespace Zelkar::App::detail
+}  // namespace Zelkar::App::storage

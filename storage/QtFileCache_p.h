@@ -9,11 +9,11 @@
 // millisecond does too; Qt would then write its old copy, with this process's changes, over the
 // other's.
 
-namespace Zelkar::App::detail {
+namespace Zelkar::App::storage {
 
 /// Makes Qt in this process read `fileName` again before it next writes it: moves the file's
 /// modification time on by a millisecond. Call with the folder's exclusive lock held, just
 /// before Qt writes the file (which replaces it anyway).
 void makeQtReadAgain(const QString& fileName);
 
-}  // namespace Zelkar::App::detail
+}  // namespace Zelkar::App::storage

@@ -14,7 +14,7 @@
 #include <unistd.h>
 #endif
 
-namespace Zelkar::App::detail {
+namespace Zelkar::App::storage {
 
 #if defined(Q_OS_UNIX)
 
@@ -109,4 +109,4 @@ void removeAbandonedQtLock(const QString& /*fileName*/) {}
 
 #endif
 
-}  // namespace Zelkar::App::detail
+}  // namespace Zelkar::App::storage

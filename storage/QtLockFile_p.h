@@ -7,7 +7,7 @@
 // between creating it and writing the id leaves it empty, and Qt 5 then takes it for stale only
 // after 30 seconds.
 
-namespace Zelkar::App::detail {
+namespace Zelkar::App::storage {
 
 /// Removes Qt's lock file beside `fileName` when nobody holds it and it has stayed empty for a
 /// moment (a fifth of a second): waits that moment for a younger one. A lock that a process
@@ -16,4 +16,4 @@ namespace Zelkar::App::detail {
 /// taking Qt's lock meanwhile.
 void removeAbandonedQtLock(const QString& fileName);
 
-}  // namespace Zelkar::App::detail
+}  // namespace Zelkar::App::storage

@@ -1,12 +1,14 @@
 #include "RefusedFiles_p.h"
 
+#include <SettingsWrapper/detail/StorageLock.h>
+
 #include <QDateTime>
 #include <QFileInfo>
 
 #include <map>
 #include <mutex>
 
-namespace Zelkar::App::detail {
+namespace Zelkar::App::storage {
 
 namespace {
 
@@ -17,7 +19,7 @@ struct Refusal {
 };
 
 struct Registry {
-    std::mutex mutex;
+    detail::Mutex mutex;
     std::map<QString, Refusal> files;  // by absolute path, as Qt keys its own cache
 };
 
@@ -54,4 +56,4 @@ std::optional<std::string> refusalOf(const QString& fileName)
     return found->second.message;
 }
 
-}  // namespace Zelkar::App::detail
+}  // namespace Zelkar::App::storage

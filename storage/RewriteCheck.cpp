@@ -16,7 +16,7 @@
 
 #include <utility>
 
-namespace Zelkar::App::detail {
+namespace Zelkar::App::storage {
 
 namespace {
 
@@ -132,4 +132,4 @@ std::optional<std::string> rewriteLoss(const QString& fileName,
     return parsedLoss(fileName, text, replaced);
 }
 
-}  // namespace Zelkar::App::detail
+}  // namespace Zelkar::App::storage

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace Zelkar::App::detail {
+namespace Zelkar::App::storage {
 
 /// Why Qt, writing the INI file `fileName` back after a change, would write it worse than it
 /// reads now: text that Qt 5 misreads (a byte-order mark, a line starting with '#'), parts that
@@ -21,4 +21,4 @@ namespace Zelkar::App::detail {
 std::optional<std::string> rewriteLoss(const QString& fileName,
                                        const std::function<bool(const QString&)>& replaced);
 
-}  // namespace Zelkar::App::detail
+}  // namespace Zelkar::App::storage

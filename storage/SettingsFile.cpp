@@ -16,7 +16,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace Zelkar::App::detail {
+namespace Zelkar::App::storage {
 
 namespace {
 
@@ -79,7 +79,7 @@ bool readsAsIni(QSettings::Format format)
 #endif
 }
 
-SettingsFile::SettingsFile(std::unique_ptr<QSettings> settings, std::mutex& mutex)
+SettingsFile::SettingsFile(std::unique_ptr<QSettings> settings, detail::Mutex& mutex)
     : m_mutex(mutex), m_settings(std::move(settings))
 {
     interceptUpdates();
@@ -94,7 +94,7 @@ QString SettingsFile::fileName() const
 
 bool SettingsFile::readsAsIni() const
 {
-    return detail::readsAsIni(m_settings->format());
+    return storage::readsAsIni(m_settings->format());
 }
 
 QVariant SettingsFile::value(const QString& key) const
@@ -272,4 +272,4 @@ void SettingsFile::writeFromEventLoop()
     }
 }
 
-}  // namespace Zelkar::App::detail
+}  // namespace Zelkar::App::storage

@@ -2,6 +2,8 @@
 
 #include "PendingChanges_p.h"
 
+#include <SettingsWrapper/detail/StorageLock.h>
+
 #include <QObject>
 #include <QSettings>
 #include <QString>
@@ -9,10 +11,9 @@
 #include <QVariant>
 
 #include <memory>
-#include <mutex>
 #include <string>
 
-namespace Zelkar::App::detail {
+namespace Zelkar::App::storage {
 
 /// Whether Qt reads files of `format` with its INI parser.
 bool readsAsIni(QSettings::Format format);
@@ -28,7 +29,7 @@ bool readsAsIni(QSettings::Format format);
 class SettingsFile {
 public:
     /// `settings` must have read its file already.
-    SettingsFile(std::unique_ptr<QSettings> settings, std::mutex& mutex);
+    SettingsFile(std::unique_ptr<QSettings> settings, detail::Mutex& mutex);
     ~SettingsFile();  // writes nothing
     SettingsFile(const SettingsFile&) = delete;
     SettingsFile& operator=(const SettingsFile&) = delete;
@@ -60,7 +61,7 @@ private:
     void requestDeferredWrite();
     void writeFromEventLoop();
 
-    std::mutex& m_mutex;
+    detail::Mutex& m_mutex;
     std::unique_ptr<QSettings> m_settings;
     std::unique_ptr<QObject> m_updateFilter;
     PendingChanges m_pending;
@@ -70,4 +71,4 @@ private:
     bool m_qtHoldsChanges = false;
 };
 
-}  // namespace Zelkar::App::detail
+}  // namespace Zelkar::App::storage

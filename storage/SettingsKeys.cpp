@@ -3,7 +3,7 @@
 #include <QLatin1String>
 #include <QStringList>
 
-namespace Zelkar::App::detail {
+namespace Zelkar::App::storage {
 
 QString normalizedKey(const QString& key)
 {
@@ -51,4 +51,4 @@ std::optional<QString> iniReadBackName(const QString& key)
     return general + key.mid(slash);
 }
 
-}  // namespace Zelkar::App::detail
+}  // namespace Zelkar::App::storage

@@ -6,7 +6,7 @@
 
 // How QSettings names keys, as far as QSettingsStorage must follow it.
 
-namespace Zelkar::App::detail {
+namespace Zelkar::App::storage {
 
 /// `key` as QSettings stores it: without leading, trailing and repeated slashes.
 QString normalizedKey(const QString& key);
@@ -23,4 +23,4 @@ bool isSameOrInside(const QString& key, const QString& prefix);
 /// `[%General]` section, which reads back as `General`; every other key comes back as it was.
 std::optional<QString> iniReadBackName(const QString& key);
 
-}  // namespace Zelkar::App::detail
+}  // namespace Zelkar::App::storage

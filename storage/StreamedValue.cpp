@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace Zelkar::App::detail {
+namespace Zelkar::App::storage {
 
 namespace {
 
@@ -129,4 +129,4 @@ std::optional<std::string> streamedValueLoss(const QByteArray& bytes)
     return typeNamed(bytes, loaded) + ", which this program loads but would save back changed";
 }
 
-}  // namespace Zelkar::App::detail
+}  // namespace Zelkar::App::storage

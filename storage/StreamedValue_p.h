@@ -9,7 +9,7 @@
 // (format Qt 4.0) wrote for a QVariant of a type without a text form of its own, such as a
 // QColor, a QFont, a QVariantMap or a type registered by the application.
 
-namespace Zelkar::App::detail {
+namespace Zelkar::App::storage {
 
 /// Why this process would write `bytes` back changed, when it would: it cannot load the type
 /// (Qt GUI not loaded, a type the program does not register), or it loads it but saves it
@@ -18,4 +18,4 @@ namespace Zelkar::App::detail {
 /// which Qt varies from process to process).
 std::optional<std::string> streamedValueLoss(const QByteArray& bytes);
 
-}  // namespace Zelkar::App::detail
+}  // namespace Zelkar::App::storage

@@ -1,70 +1,59 @@
 #pragma once
 
 #include <SettingsWrapper/SettingsStorage.h>
-#include <SettingsWrapper/detail/QtValueTypes.h>
+#include <SettingsWrapper/detail/ExportableQtTypes.h>
+#include <SettingsWrapper/detail/StorageLock.h>
 #include <SettingsWrapper/settingswrapper_storage_export.h>
 
 #include <QSettings>
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 namespace Zelkar::App {
 
-namespace detail {
+namespace storage {
 class SettingsFile;
 }
 
-/// A `SettingsStorage` over a `QSettings` file that it owns.
+/// A `SettingsStorage` over a `QSettings` file that it owns. CMake target
+/// `SettingsWrapper::Storage`.
 ///
 /// Keys are UTF-8 and become `QSettings` keys unchanged, so a `/` makes a group (and, as in
-/// QSettings, `remove` of a group's name removes the keys inside it too). Values are kept the
-/// way Qt keeps them, so people and other Qt programs can read the file: bool as `true`/`false`,
-/// integers and doubles as numbers, text as a `QString`, bytes as a `QByteArray`
-/// (`@ByteArray(…)` in an INI file). Two doubles whose text as Qt writes it would lose bits
-/// are kept as text instead: −0.0 as `-0` and a NaN other than Qt's `nan` as
-/// `nan(0x…)` with its 64-bit pattern. No INI codec is set: text that is not ASCII is written
-/// as escapes, which read back exactly (characters outside the BMP included), and raw bytes in
-/// a file edited by hand read as Latin-1.
+/// `QSettings`, `remove` of a group's name removes the keys inside it too). Values are kept the
+/// way Qt keeps them (numbers as numbers, text as text, bytes as a `QByteArray`), so people
+/// and other Qt programs can read the file. Everything written through this class reads back
+/// exactly, in this process and in any other (text must be valid UTF-8; invalid sequences
+/// become U+FFFD). A `get…` returns its default exactly when the key holds nothing; otherwise
+/// the stored value is converted to the kind asked for only when it reads as that kind exactly
+/// and in range. What an INI file holds, and which files and keys are refused:
+/// docs/ini-files.md.
 ///
-/// Everything written through this class reads back exactly, in this process and in any
-/// other (text must be valid UTF-8; invalid sequences become U+FFFD). A `get…` returns its
-/// default exactly when the key holds nothing; otherwise the stored value is converted to the
-/// kind asked for only when it reads as that kind exactly and in range (`42` reads as a
-/// number or as text, `true`/`false` in any case as a bool).
+/// Changes stay in this object until they are written: by `sync()`, by the destructor, and in a
+/// program with a QCoreApplication by the event loop of the thread that made the object, soon
+/// after a change. Every write takes the same checks, under a lock that other QSettingsStorage
+/// objects and processes honour, and reads the file again first, so that no change another one
+/// made is lost (docs/reliability.md). Other QSettings objects on the file see the changes once
+/// they are written.
 ///
-/// Errors:
-/// - the constructors throw `std::runtime_error` naming the file, with the reason, when the
-///   file exists but cannot be read or parsed: no read permission, Qt's format error, and in
-///   an INI file also a UTF-8 byte-order mark or a line starting with `#`, which Qt 5 would
-///   misread and write back mangled. The file is then left untouched, and it stays refused
-///   within the process until it changes;
-/// - a `get…` throws `std::invalid_argument` naming the key when the stored value does not
-///   convert to the kind asked for (`abc` or `1.5` read as an integer, `-1` as an unsigned
-///   one, a list made by an unquoted comma read as text);
-/// - a `set…` throws `std::invalid_argument` for a key that names no value (empty or only
-///   slashes), and in an INI file for a key that would not read back: a first group named
-///   `general` in any case but `General` (Qt writes it as `[%General]`); `remove` and
-///   `contains` take a key that names no value for one that holds nothing;
-/// - `sync()` throws `std::runtime_error` naming the file when the file cannot be written, or
-///   when writing it would make it worse than it reads: it has become unparsable or holds what
-///   Qt 5 misreads (as above), a key that Qt would rename, or a `@Variant(…)` value that this
-///   program cannot load and save unchanged (a QColor or QFont while Qt GUI is not loaded, a
-///   type that the program does not register; the message names the key and the type). The
-///   file is then left byte for byte, and the changes stay pending.
-///
-/// Changes are kept in this object until they are written: by `sync()`, by the destructor,
-/// and in a program with a QCoreApplication by the event loop of the thread that made the
-/// object, soon after a change (where QSettings would write by itself). Every write takes the
-/// same way: under an operating-system lock on the file's folder that other QSettingsStorage
-/// objects and processes honour (as they honour Qt's lock file), after the checks above, with
-/// Qt reading the file again first, so that no change made by another process is lost. Other
-/// QSettings objects on the file see the changes once they are written.
-///
-/// The destructor writes pending changes and never throws; a write that fails there is lost.
+/// Throws:
+/// - the constructors: std::runtime_error naming the file and the reason when the file exists
+///   but cannot be read or parsed, or holds what Qt 5 would misread and write back mangled.
+///   The file is left untouched, and stays refused within the process until it changes;
+/// - a `get…`: std::invalid_argument naming the key when the stored value does not convert
+///   to the kind asked for;
+/// - a `set…`: std::invalid_argument for a key that names no value (empty or only slashes) and,
+///   in an INI file, for one that would not read back (a first group named `general` in any
+///   case but `General`); `remove` and `contains` take a key that names no value for one that
+///   holds nothing;
+/// - `sync()`: std::runtime_error naming the file and the reason when the file cannot be
+///   written, or writing it would make it worse than it reads (a value that this program
+///   cannot load and save unchanged; the message names the key and the type). The file is left
+///   byte for byte, and the changes stay pending.
+/// The destructor writes pending changes and never throws; changes whose write fails there are
+/// dropped.
 ///
 /// Thread safety: operations are serialised by a mutex, so several threads may use one
 /// object (and the wrappers sharing it) at once. When the thread that made it runs an event
@@ -111,8 +100,8 @@ public:
     void remove(const std::string& key) override;
 
 private:
-    mutable std::mutex m_mutex;
-    std::unique_ptr<detail::SettingsFile> m_file;
+    mutable detail::Mutex m_mutex;
+    std::unique_ptr<storage::SettingsFile> m_file;
 };
 
 }  // namespace Zelkar::App

@@ -1,11 +1,11 @@
-// Files holding values of other programs' types (support/ForeignValues.h): set and unset keep
+// Files holding values of other programs' types (support/foreign_values.h): set and unset keep
 // each of them exactly, or fail with exit status 1 naming the file, the key and the type and
 // leave the file byte for byte; never exit 0 after losing one. get, keys and dump work on them.
 // Where the tool is built with Qt GUI, colours, fonts and key sequences load and are kept.
 
-#include "Tool.h"
+#include "tool.h"
 
-#include "support/ForeignValues.h"
+#include "support/foreign_values.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The tool as one of several writers of a file: Qt's lock file left by a killed process, and
 // many short-lived runs beside a long-lived writer.
 
-#include "Tool.h"
+#include "tool.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,7 +1,7 @@
 #include <SettingsWrapper/QSettingsStorage.h>
 #include <SettingsWrapper/SettingsWrapper.h>
 
-#include "support/ForeignValues.h"
+#include "support/foreign_values.h"
 
 #include <QByteArray>
 #include <QDataStream>
@@ -19,7 +19,7 @@
 #include <vector>
 
 // Files that other Qt programs wrote, holding values of types that this program cannot load
-// (support/ForeignValues.h): writing such a file is refused, and the file stays byte for byte;
+// (support/foreign_values.h): writing such a file is refused, and the file stays byte for byte;
 // everything else about the file keeps working.
 
 namespace {

@@ -1,6 +1,6 @@
 #include <SettingsWrapper/QSettingsStorage.h>
 
-#include "support/Emulator.h"
+#include "support/emulator.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -22,7 +22,7 @@
 
 #include <SettingsWrapper/QSettingsStorage.h>
 
-#include "StoredValues.h"
+#include "stored_values.h"
 
 #include <QFile>
 #include <QLockFile>

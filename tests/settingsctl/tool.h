@@ -3,7 +3,8 @@
 // Runs settingsctl in a process of its own, the way a user would, and gives each test a
 // temporary folder for its settings files.
 
-#include "ToolLocation.h"
+#include "support/emulator.h"
+#include "tool_location.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -78,7 +79,7 @@ inline QStringList commandLine(const char* program, const Arguments& arguments,
     for (const std::string& item : wrapper) {
         command << qt(item);
     }
-    for (const char* const* item = tool_location::emulator; *item != nullptr; ++item) {
+    for (const char* const* item = testing_support::emulator; *item != nullptr; ++item) {
         command << QString::fromUtf8(*item);
     }
     command << QString::fromUtf8(program);
@@ -143,6 +144,17 @@ protected:
     {
         QFile file(qt(name));
         if (!file.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        return file.readAll();
+    }
+
+    /// The file's lines, each ended by '\n' whatever line end the platform's Qt writes
+    /// ("\r\n" on Windows).
+    static QByteArray lines(const std::string& name)
+    {
+        QFile file(qt(name));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
             return {};
         }
         return file.readAll();

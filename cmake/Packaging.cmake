@@ -1,0 +1,41 @@
+# What is installed as a whole: the CMake package of the three libraries and settingsctl, and,
+# for a top-level build, the Debian package of everything installed (`cpack` in the build
+# folder, or the `release` package preset).
+
+include(CMakePackageConfigHelpers)
+
+set(settingswrapper_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/SettingsWrapper)
+install(EXPORT SettingsWrapperTargets
+    NAMESPACE SettingsWrapper::
+    DESTINATION ${settingswrapper_cmake_dir})
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/SettingsWrapperConfig.cmake.in
+    ${PROJECT_BINARY_DIR}/SettingsWrapperConfig.cmake
+    INSTALL_DESTINATION ${settingswrapper_cmake_dir})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/SettingsWrapperConfigVersion.cmake
+    COMPATIBILITY SameMajorVersion)
+install(FILES
+    ${PROJECT_BINARY_DIR}/SettingsWrapperConfig.cmake
+    ${PROJECT_BINARY_DIR}/SettingsWrapperConfigVersion.cmake
+    DESTINATION ${settingswrapper_cmake_dir})
+
+if(NOT PROJECT_IS_TOP_LEVEL)
+    return()
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME settingswrapper)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION "The SettingsWrapper libraries: typed settings and the byte codec
+(libSettingsWrapper), the MemoryStorage and QSettingsStorage backends
+(libSettingsWrapperStorage) and the UTF-8 helpers (libZQtUtil); their headers, CMake
+package and pkg-config files; and the settingsctl tool.")
+set(CPACK_PACKAGE_CONTACT
+    "SettingsWrapper maintainers <maintainers@users.noreply.c-seed-c69d248c.example>"
+    CACHE STRING "The Debian package's maintainer, as Name <address>")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION libdevel)
+# Depends: computed from the libraries that the installed binaries need (dpkg-shlibdeps).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A shlibs file for packages built against this one, and the ldconfig trigger.
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+include(CPack)
