@@ -1,5 +1,6 @@
 #include <SettingsWrapper/QSettingsStorage.h>
 
+#include "IniText_p.h"
 #include "QSettingsValue_p.h"
 #include "RefusedFiles_p.h"
 
@@ -58,20 +59,7 @@ std::optional<std::string> iniTextProblem(const QString& fileName)
     if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;  // a file that does not exist yet, or Qt's access error
     }
-    if (file.peek(3) == QByteArray("\xEF\xBB\xBF")) {
-        return "it starts with a UTF-8 byte-order mark, which Qt 5 reads as part of the first"
-               " key or group name";
-    }
-    int line = 0;
-    while (!file.atEnd()) {
-        ++line;
-        if (file.readLine().trimmed().startsWith('#')) {
-            return "line " + std::to_string(line)
-                + " starts with '#': Qt 5 has no '#' comments (';' starts a comment) and"
-                  " reports a format error or reads the line as a key";
-        }
-    }
-    return std::nullopt;
+    return storage::iniTextProblem(file.readAll());
 }
 
 std::string readErrorReason(const QString& fileName)

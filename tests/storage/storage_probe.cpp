@@ -2,13 +2,15 @@
 // within one process, so a value read back by the process that wrote it proves nothing about
 // the file; and the permission tests need a process that runs as another user.
 //
-// Usage: storage_probe <command> [file]
+// Usage: storage_probe <command> [file] [change...]
 //   noop          exits 0 (shows that the probe can run at all, for instance as another user)
 //   write-values  writes the table of exact values; the destructor writes the file
 //   check-values  reads the table back, prints each mismatch, exits 1 if there is any
 //   open          opens the file; prints the error and exits 2 when it is refused
 //   set-and-sync  opens the file, sets one value and syncs; prints the error and exits 3 when
 //                 sync throws
+//   edit          opens the file, makes each change (KEY=NUMBER sets an integer, -KEY removes)
+//                 and syncs once, so another process sees them all in one write
 
 #include <SettingsWrapper/QSettingsStorage.h>
 
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -48,7 +51,25 @@ int checkValues(const QSettingsStorage& storage)
     return mismatches == 0 ? 0 : mismatchFound;
 }
 
-int run(const std::string& command, const QString& file)
+int edit(QSettingsStorage& storage, const std::vector<std::string>& changes)
+{
+    for (const std::string& change : changes) {
+        if (!change.empty() && change.front() == '-') {
+            storage.remove(change.substr(1));
+            continue;
+        }
+        const std::size_t equals = change.find('=');
+        if (equals == std::string::npos) {
+            std::printf("not a change: '%s'\n", change.c_str());
+            return usageError;
+        }
+        storage.setInt(change.substr(0, equals), std::stoll(change.substr(equals + 1)));
+    }
+    storage.sync();
+    return 0;
+}
+
+int run(const std::string& command, const QString& file, const std::vector<std::string>& changes)
 {
     if (command == "noop") {
         return 0;
@@ -71,6 +92,9 @@ int run(const std::string& command, const QString& file)
     }
     if (command == "check-values") {
         return checkValues(*storage);
+    }
+    if (command == "edit") {
+        return edit(*storage, changes);
     }
     if (command == "set-and-sync") {
         storage->setInt("written by the probe", 1);
@@ -97,7 +121,8 @@ int main(int argc, char** argv)
     int status = usageError;
     try {
         const QString file = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-        status = run(argv[1], file);
+        const std::vector<std::string> changes(argc > 3 ? argv + 3 : argv + argc, argv + argc);
+        status = run(argv[1], file, changes);
     } catch (const std::exception& error) {
         std::printf("unexpected exception: %s\n", error.what());
         status = unexpectedError;
