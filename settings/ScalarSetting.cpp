@@ -159,7 +159,7 @@ void setNumber(const std::shared_ptr<SettingsStorage>& storage, const std::strin
 // defines get and forceSet for every other T (enumerations, and a compile error for the rest),
 // and a definition there cannot coexist with instantiations of one here. Only a macro writes an
 // explicit specialisation for each type of a list.
-#define SETTINGSWRAPPER_SCALAR_SETTING(T)                                                           \
+#define SETTINGSWRAPPER_SCALAR_SETTING(T)                                                          \
     template <>                                                                                    \
     T SettingsWrapper<T>::get() const                                                              \
     {                                                                                              \

@@ -37,8 +37,9 @@ IniSnapshot parsed(const QString& fileName, const QByteArray& text, const QStrin
 {
     QTemporaryFile copy(QDir(scratchFolder).filePath(QStringLiteral("copy-XXXXXX.ini")));
     if (!copy.open() || copy.write(text) != text.size() || !copy.flush()) {
-        return unreadable(fileName, "cannot copy it to " + Zelkar::Util::QStringToUtf8(scratchFolder)
-                                        + " to parse it");
+        return unreadable(fileName,
+                          "cannot copy it to " + Zelkar::Util::QStringToUtf8(scratchFolder)
+                              + " to parse it");
     }
     copy.close();
     IniValues values;
@@ -54,8 +55,9 @@ IniSnapshot parsed(const QString& fileName, const QByteArray& text, const QStrin
     } catch (const std::bad_alloc&) {
         // A corrupt @Variant value makes Qt reserve what its length claims (QSettingsStorage
         // refuses such a file for the same reason).
-        return unreadable(fileName, "Qt ran out of memory parsing it (a corrupt @Variant value,"
-                                    " or memory is short)");
+        return unreadable(fileName,
+                          "Qt ran out of memory parsing it (a corrupt @Variant value,"
+                          " or memory is short)");
     }
     return values;
 }
@@ -76,8 +78,9 @@ IniSnapshot readIniSnapshot(const QString& fileName, const QString& scratchFolde
         if (!QFileInfo::exists(fileName)) {
             return MissingFile{};  // removed since it was looked at
         }
-        return unreadable(fileName, info.isReadable() ? Zelkar::Util::QStringToUtf8(file.errorString())
-                                                      : "permission denied");
+        return unreadable(fileName,
+                          info.isReadable() ? Zelkar::Util::QStringToUtf8(file.errorString())
+                                            : "permission denied");
     }
     const QByteArray text = file.readAll();
     if (file.error() != QFileDevice::NoError) {

@@ -20,8 +20,7 @@ namespace Zelkar::App::storage {
 using IniValues = std::map<QString, QByteArray>;
 
 /// The file is not there (nor a folder in its place).
-struct MissingFile {
-};
+struct MissingFile {};
 
 /// Why the file cannot be read or parsed, naming the file.
 struct UnreadableFile {

@@ -39,8 +39,9 @@ MainWindow::MainWindow(Settings& settings, std::shared_ptr<Zelkar::App::QSetting
     file->addSeparator();
     file->addAction(tr("&Quit"), this, &QWidget::close);
     QAction* preferences
-        = menuBar()->addMenu(tr("&Edit"))->addAction(tr("&Preferences..."), this,
-                                                     &MainWindow::showPreferences);
+        = menuBar()
+              ->addMenu(tr("&Edit"))
+              ->addAction(tr("&Preferences..."), this, &MainWindow::showPreferences);
     QToolBar* tools = addToolBar(tr("Tools"));
     tools->setObjectName(QStringLiteral("tools"));
     tools->addAction(open);

@@ -35,8 +35,7 @@ PreferencesDialog::PreferencesDialog(Settings& settings,
       m_autosave(named(new QCheckBox(tr("Save automatically")), "autosave")),
       m_autosaveMinutes(named(new QSpinBox, "autosaveMinutes")),
       m_fontSize(named(new QDoubleSpinBox, "fontSize")),
-      m_userName(named(new QLineEdit, "userName")),
-      m_theme(named(new QComboBox, "theme")),
+      m_userName(named(new QLineEdit, "userName")), m_theme(named(new QComboBox, "theme")),
       m_notes(named(new QLabel, "notes")),
       m_buttons(named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Apply
                                            | QDialogButtonBox::Cancel
@@ -68,17 +67,23 @@ PreferencesDialog::PreferencesDialog(Settings& settings,
     layout->addWidget(m_notes);
     layout->addWidget(m_buttons);
 
-    addField(settings.autosave, [this] { return m_autosave->isChecked(); },
-             [this](bool on) { m_autosave->setChecked(on); });
-    addField(settings.autosaveMinutes, [this] { return m_autosaveMinutes->value(); },
-             [this](int minutes) { m_autosaveMinutes->setValue(minutes); });
-    addField(settings.fontSize, [this] { return m_fontSize->value(); },
-             [this](double size) { m_fontSize->setValue(size); });
-    addField(settings.userName, [this] { return m_userName->text(); },
-             [this](const QString& name) { m_userName->setText(name); });
+    addField(
+        settings.autosave, [this] { return m_autosave->isChecked(); },
+        [this](bool on) { m_autosave->setChecked(on); });
+    addField(
+        settings.autosaveMinutes, [this] { return m_autosaveMinutes->value(); },
+        [this](int minutes) { m_autosaveMinutes->setValue(minutes); });
+    addField(
+        settings.fontSize, [this] { return m_fontSize->value(); },
+        [this](double size) { m_fontSize->setValue(size); });
+    addField(
+        settings.userName, [this] { return m_userName->text(); },
+        [this](const QString& name) { m_userName->setText(name); });
     addField(
         settings.theme, [this] { return static_cast<Theme>(m_theme->currentData().toInt()); },
-        [this](Theme theme) { m_theme->setCurrentIndex(m_theme->findData(static_cast<int>(theme))); });
+        [this](Theme theme) {
+            m_theme->setCurrentIndex(m_theme->findData(static_cast<int>(theme)));
+        });
 
     connect(m_buttons, &QDialogButtonBox::accepted, this, [this] {
         if (apply()) {
@@ -131,7 +136,8 @@ void PreferencesDialog::loadAll()
     m_readErrors.clear();
     for (const Field& field : m_fields) {
         if (const std::optional<std::string> error = field.load()) {
-            m_readErrors.append(tr("Shown with its default: %1").arg(QString::fromStdString(*error)));
+            m_readErrors.append(
+                tr("Shown with its default: %1").arg(QString::fromStdString(*error)));
         }
     }
     showNotes();
@@ -171,7 +177,8 @@ bool PreferencesDialog::sync()
         m_storage->sync();
         return true;
     } catch (const std::runtime_error& error) {
-        QMessageBox::warning(this, tr("Preferences not saved"), QString::fromStdString(error.what()));
+        QMessageBox::warning(this, tr("Preferences not saved"),
+                             QString::fromStdString(error.what()));
         return false;
     }
 }

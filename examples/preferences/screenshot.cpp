@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <exception>
 #include <memory>
 
 int main(int argc, char** argv)
@@ -22,22 +23,27 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: preferences_screenshot OUTPUT.png\n");
         return 2;
     }
-    const QTemporaryDir folder;
-    const auto storage = std::make_shared<Zelkar::App::QSettingsStorage>(
-        folder.filePath(QStringLiteral("preferences.ini")));
-    preferences::Settings settings(storage);
-    settings.autosaveMinutes.forceSet(10);
-    settings.fontSize.forceSet(12.5);
-    settings.userName.forceSet(QString::fromUtf8("Zo\xc3\xab"));
-    settings.theme.forceSet(preferences::Theme::Dark);
-    Zelkar::App::SettingsWatcher watcher(storage);
+    try {
+        const QTemporaryDir folder;
+        const auto storage = std::make_shared<Zelkar::App::QSettingsStorage>(
+            folder.filePath(QStringLiteral("preferences.ini")));
+        preferences::Settings settings(storage);
+        settings.autosaveMinutes.forceSet(10);
+        settings.fontSize.forceSet(12.5);
+        settings.userName.forceSet(QString::fromUtf8("Zo\xc3\xab"));
+        settings.theme.forceSet(preferences::Theme::Dark);
+        Zelkar::App::SettingsWatcher watcher(storage);
 
-    preferences::PreferencesDialog dialog(settings, storage, watcher);
-    dialog.show();
-    QApplication::processEvents();
-    if (!dialog.grab().save(QString::fromLocal8Bit(argv[1]), "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", argv[1]);
+        preferences::PreferencesDialog dialog(settings, storage, watcher);
+        dialog.show();
+        QApplication::processEvents();
+        if (!dialog.grab().save(QString::fromLocal8Bit(argv[1]), "PNG")) {
+            std::fprintf(stderr, "cannot write %s\n", argv[1]);
+            return 1;
+        }
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
         return 1;
     }
-    return 0;
 }

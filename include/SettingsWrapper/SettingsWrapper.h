@@ -32,16 +32,16 @@ constexpr std::size_t alignUp(std::size_t offset, std::size_t alignment)
 template <typename T>
 constexpr bool dependentFalse = false;
 
-// Instantiated only for a T that has neither get nor forceSet: the message names those that do.
+// Called only for a T that has neither get nor forceSet: the message names those that do.
 template <typename T>
-struct UnsupportedSetting {
+constexpr void rejectUnsupportedSetting()
+{
     static_assert(dependentFalse<T>,
                   "SettingsWrapper<T>: get and forceSet exist for T = QByteArray, QStringList, "
                   "QString, bool, char, signed char, unsigned char, short, unsigned short, int, "
                   "unsigned int, long, unsigned long, long long, unsigned long long, float, "
                   "double, enumerations and QFlags");
-    static constexpr bool rejected = true;
-};
+}
 }  // namespace detail
 
 /// One stored setting: a key, the value to use when nothing is stored, and a share of the
@@ -85,8 +85,7 @@ struct UnsupportedSetting {
 template <typename T>
 class SettingsWrapper {
 public:
-    SettingsWrapper(std::shared_ptr<SettingsStorage> storage, SettingKey key,
-                    T defaultValue = T())
+    SettingsWrapper(std::shared_ptr<SettingsStorage> storage, SettingKey key, T defaultValue = T())
         : m_storage(std::move(storage)), m_defaultValue(std::move(defaultValue)),
           m_key(std::move(key).utf8())
     {
@@ -164,7 +163,7 @@ T SettingsWrapper<T>::get() const
     if constexpr (detail::isEnumSetting<T>) {
         return detail::getEnum(m_storage, m_key, m_defaultValue);
     } else {
-        static_assert(detail::UnsupportedSetting<T>::rejected);
+        detail::rejectUnsupportedSetting<T>();
         return m_defaultValue;
     }
 }
@@ -175,7 +174,7 @@ void SettingsWrapper<T>::forceSet(detail::Argument<T> value)
     if constexpr (detail::isEnumSetting<T>) {
         detail::setEnum(m_storage, m_key, value);
     } else {
-        static_assert(detail::UnsupportedSetting<T>::rejected);
+        detail::rejectUnsupportedSetting<T>();
     }
 }
 

@@ -21,9 +21,9 @@ namespace {
 
 using faults::exerciseFailurePoints;
 using faults::Steps;
-using testing_support::RecordingStorage;
 using test_enums::Panels;
 using test_enums::Theme;
+using testing_support::RecordingStorage;
 using Zelkar::App::MemoryStorage;
 using Zelkar::App::ReadResult;
 using Zelkar::App::SettingsWrapper;
@@ -46,20 +46,20 @@ TEST(ReadFaults, TryGetOfAValueThatDoesNotConvertNeverHidesAFailedAllocation)
     std::optional<ReadResult<Theme>> read;
     const auto points = exerciseFailurePoints(
         "SettingsWrapper<Theme>::tryGet of an unknown name",
-        Steps{[&] { read.reset(); }, [&] { read = theme.tryGet(); },
-              [&] {
-                  EXPECT_FALSE(read.has_value());
-                  expectUnchanged(theme, "view/theme", Theme::Dark, shares);
-              },
-              [&] {
-                  ASSERT_TRUE(read.has_value());
-                  EXPECT_EQ(read->value, Theme::Dark);
-                  ASSERT_TRUE(read->error.has_value());
-                  EXPECT_NE(read->error->find("'Sepia' stored under 'view/theme'"),
-                            std::string::npos)
-                      << *read->error;
-                  expectUnchanged(theme, "view/theme", Theme::Dark, shares);
-              }});
+        Steps{
+            [&] { read.reset(); }, [&] { read = theme.tryGet(); },
+            [&] {
+                EXPECT_FALSE(read.has_value());
+                expectUnchanged(theme, "view/theme", Theme::Dark, shares);
+            },
+            [&] {
+                ASSERT_TRUE(read.has_value());
+                EXPECT_EQ(read->value, Theme::Dark);
+                ASSERT_TRUE(read->error.has_value());
+                EXPECT_NE(read->error->find("'Sepia' stored under 'view/theme'"), std::string::npos)
+                    << *read->error;
+                expectUnchanged(theme, "view/theme", Theme::Dark, shares);
+            }});
     EXPECT_GE(points.once, 2U) << "the stored text and the message are allocated";
 }
 
@@ -78,13 +78,11 @@ TEST(ReadFaults, NamedEnumerationSettings)
               },
               [&] { EXPECT_EQ(storage->getString("panels", ""), "Outline|Terminal"); }});
     Panels read;
-    exerciseFailurePoints("SettingsWrapper<Panels>::get",
-                          Steps{[&] { read = Panels(); }, [&] { read = panels.get(); },
-                                [&] {
-                                    expectUnchanged(panels, "panels", Panels(test_enums::Files),
-                                                    shares);
-                                },
-                                [&] { EXPECT_EQ(read, written); }});
+    exerciseFailurePoints(
+        "SettingsWrapper<Panels>::get",
+        Steps{[&] { read = Panels(); }, [&] { read = panels.get(); },
+              [&] { expectUnchanged(panels, "panels", Panels(test_enums::Files), shares); },
+              [&] { EXPECT_EQ(read, written); }});
 }
 
 }  // namespace

@@ -21,15 +21,13 @@
 
 namespace {
 
-using testing_support::RecordingStorage;
 using test_enums::Level;
 using test_enums::Mask;
-using test_enums::Panel;
 using test_enums::Panels;
 using test_enums::Prefs;
-using test_enums::Style;
 using test_enums::Styles;
 using test_enums::Theme;
+using testing_support::RecordingStorage;
 using Zelkar::App::MemoryStorage;
 using Zelkar::App::QSettingsStorage;
 using Zelkar::App::SettingsWrapper;
@@ -185,8 +183,8 @@ TEST(FlagsSetting, AnEnumeratorForNoneAndOneOfSeveralBitsAreUsedAsDeclared)
 
 TEST(FlagsSetting, ReadsNamesOrANumberOfItsBitsAndNothingElse)
 {
-    const std::vector<std::pair<std::string, int>> accepted = {
-        {"", 0}, {"Terminal|Files", 5}, {"Files|Files", 1}, {"5", 5}, {"0", 0}, {"7", 7}};
+    const std::vector<std::pair<std::string, int>> accepted
+        = {{"", 0}, {"Terminal|Files", 5}, {"Files|Files", 1}, {"5", 5}, {"0", 0}, {"7", 7}};
     for (const auto& [text, value] : accepted) {
         SCOPED_TRACE(text);
         const auto storage = RecordingStorage::create();
@@ -203,8 +201,10 @@ TEST(FlagsSetting, ReadsNamesOrANumberOfItsBitsAndNothingElse)
             SettingsWrapper<Panels>(storage, "panels").get();
             ADD_FAILURE() << "accepted '" << text << "'";
         } catch (const std::invalid_argument& error) {
-            EXPECT_TRUE(contains(error.what(), "'" + text + "' stored under 'panels' is not made of"
-                                               " the flags Files, Outline, Terminal"))
+            EXPECT_TRUE(contains(error.what(),
+                                 "'" + text
+                                     + "' stored under 'panels' is not made of"
+                                       " the flags Files, Outline, Terminal"))
                 << error.what();
         }
     }
@@ -231,9 +231,9 @@ TEST(PlainEnumSetting, StoresItsUnderlyingIntegerWithOneBackendCallEach)
     mask.forceSet(static_cast<Mask>(0x42));
     EXPECT_EQ(mask.get(), static_cast<Mask>(0x42));
 
-    EXPECT_EQ(storage->operations(),
-              (std::vector<std::string>{"getInt", "setInt", "getInt", "getUInt", "setUInt",
-                                        "getUInt"}));
+    EXPECT_EQ(
+        storage->operations(),
+        (std::vector<std::string>{"getInt", "setInt", "getInt", "getUInt", "setUInt", "getUInt"}));
     const auto memory = std::make_shared<MemoryStorage>();
     SettingsWrapper<Level>(memory, "level").forceSet(Level::Low);
     EXPECT_EQ(memory->getInt("level", 0), -1);
@@ -243,8 +243,8 @@ TEST(PlainEnumSetting, EveryValueOfTheUnderlyingTypeIsAValue)
 {
     const auto storage = std::make_shared<MemoryStorage>();
     SettingsWrapper<Level> level(storage, "level");
-    for (const short value : {std::numeric_limits<short>::min(), short{1234},
-                              std::numeric_limits<short>::max()}) {
+    for (const short value :
+         {std::numeric_limits<short>::min(), short{1234}, std::numeric_limits<short>::max()}) {
         level.forceSet(static_cast<Level>(value));
         EXPECT_EQ(static_cast<short>(level.get()), value);
     }
@@ -259,8 +259,9 @@ TEST(PlainEnumSetting, NumbersOutsideTheUnderlyingTypeAreRefused)
         SettingsWrapper<Level>(storage, "level").get();
         ADD_FAILURE() << "no exception";
     } catch (const std::out_of_range& error) {
-        EXPECT_TRUE(contains(error.what(), "value 40000 stored under 'level' is out of its range"
-                                           " (-32768 to 32767)"))
+        EXPECT_TRUE(contains(error.what(),
+                             "value 40000 stored under 'level' is out of its range"
+                             " (-32768 to 32767)"))
             << error.what();
     }
     try {

@@ -49,17 +49,23 @@ TEST(SettingKey, EveryFormOfKeyReachesTheBackendAsUtf8)
     for (const auto& call : storage->calls()) {
         keys.push_back(call.key);
     }
-    EXPECT_EQ(keys, (std::vector<std::string>{
-                        "prefs/literal", "prefs/pointer", "prefs/std \xc3\xa9", "prefs/temporary",
-                        "prefs/zoom", "prefs/qt \xc3\xa9 \xf0\x9f\x98\x80",
-                        "prefs/latin1 \xc3\xa9", "prefs/name"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"prefs/literal", "prefs/pointer", "prefs/std \xc3\xa9",
+                                        "prefs/temporary", "prefs/zoom",
+                                        "prefs/qt \xc3\xa9 \xf0\x9f\x98\x80",
+                                        "prefs/latin1 \xc3\xa9", "prefs/name"}));
 }
 
 TEST(SettingKey, TheWrapperKeepsTheKeyAsUtf8)
 {
     const auto storage = RecordingStorage::create();
-    const SettingsWrapper<bool> wrapper(storage, QString::fromUtf8("gr\xc3\xbc\xc3\x9f" "e"), true);
-    EXPECT_EQ(wrapper.key(), "gr\xc3\xbc\xc3\x9f" "e");
+    const SettingsWrapper<bool> wrapper(storage,
+                                        QString::fromUtf8("gr\xc3\xbc\xc3\x9f"
+                                                          "e"),
+                                        true);
+    EXPECT_EQ(wrapper.key(),
+              "gr\xc3\xbc\xc3\x9f"
+              "e");
     const SettingsWrapper<bool> latin1(storage, QLatin1String("\xff"));
     EXPECT_EQ(latin1.key(), "\xc3\xbf");
 }

@@ -21,9 +21,9 @@
 
 namespace {
 
+using test_enums::Theme;
 using testing_support::BackendError;
 using testing_support::RecordingStorage;
-using test_enums::Theme;
 using Zelkar::App::MemoryStorage;
 using Zelkar::App::QSettingsStorage;
 using Zelkar::App::ReadResult;
@@ -110,9 +110,7 @@ public:
     void setUInt(const std::string& /*key*/, std::uint64_t /*value*/) override {}
     void setDouble(const std::string& /*key*/, double /*value*/) override {}
     void setString(const std::string& /*key*/, const std::string& /*value*/) override {}
-    void setBytes(const std::string& /*key*/, const Zelkar::App::ByteVector& /*value*/) override
-    {
-    }
+    void setBytes(const std::string& /*key*/, const Zelkar::App::ByteVector& /*value*/) override {}
     bool getBool(const std::string& /*key*/, bool defaultValue) const override
     {
         return defaultValue;

@@ -144,9 +144,8 @@ protected:
     // storage_probe edit: the changes in one write, by another process.
     void edit(const QStringList& changesToMake) const
     {
-        const Result result
-            = runProgram(SETTINGSWRAPPER_STORAGE_PROBE, QStringList{QStringLiteral("edit"), path}
-                                                            + changesToMake);
+        const Result result = runProgram(SETTINGSWRAPPER_STORAGE_PROBE,
+                                         QStringList{QStringLiteral("edit"), path} + changesToMake);
         ASSERT_EQ(result.exitCode, 0) << result.output;
     }
 
@@ -195,11 +194,11 @@ TEST_F(SettingsWatcherTest, ReportsExactlyTheKeysThatAnotherProcessChanged)
     edit({QStringLiteral("kept=1"), QStringLiteral("group/changed=1"), QStringLiteral("gone=1")});
     startWatching();
 
-    edit({QStringLiteral("group/changed=2"), QStringLiteral("group/new=3"),
-          QStringLiteral("-gone"), QStringLiteral("kept=1")});
+    edit({QStringLiteral("group/changed=2"), QStringLiteral("group/new=3"), QStringLiteral("-gone"),
+          QStringLiteral("kept=1")});
     ASSERT_TRUE(waitForChanges(1));
-    EXPECT_EQ(changes.front(), (Changes{keys({"group/new"}), keys({"group/changed"}),
-                                        keys({"gone"})}));
+    EXPECT_EQ(changes.front(),
+              (Changes{keys({"group/new"}), keys({"group/changed"}), keys({"gone"})}));
     // The storage returns the new values by the time the signal arrives.
     EXPECT_EQ(storage->getInt("group/changed", 0), 2);
     EXPECT_EQ(storage->getInt("group/new", 0), 3);
@@ -214,10 +213,9 @@ TEST_F(SettingsWatcherTest, ReportsEachChangeMadeWithSettingsctl)
     startWatching();  // the file does not exist yet
     EXPECT_TRUE(watcher->problem().isEmpty());
     const auto settingsctl = [this](const QStringList& arguments) {
-        const Result result = runProgram(SETTINGSWRAPPER_SETTINGSCTL,
-                                         QStringList{arguments.front(), QStringLiteral("--file"),
-                                                     path}
-                                             + arguments.mid(1));
+        const Result result = runProgram(
+            SETTINGSWRAPPER_SETTINGSCTL,
+            QStringList{arguments.front(), QStringLiteral("--file"), path} + arguments.mid(1));
         ASSERT_EQ(result.exitCode, 0) << result.output;
     };
 
@@ -270,7 +268,7 @@ TEST_F(SettingsWatcherTest, AFileWrittenAgainWithTheSameValuesIsNoChange)
 
     replaceFile("[General]\na=1\nb=two\n");
     replaceFile("[General]\nb = two\na=1\n");  // other order, spaces that Qt drops
-    edit({});                                    // a process that syncs nothing
+    edit({});                                  // a process that syncs nothing
     runEventLoopFor(20 * testDelayMs);
     edit({QStringLiteral("c=3")});
     ASSERT_TRUE(waitForChanges(1));
@@ -407,11 +405,11 @@ TEST_F(SettingsWatcherTest, AnUnreadableFileIsReportedUntilItCanBeReadAgain)
     const auto nextLine = [&]() -> QString {
         while (!probe.canReadLine()) {
             if (!probe.waitForReadyRead(signalTimeoutMs)) {
-                return QStringLiteral("(nothing: %1)").arg(
-                    QString::fromLocal8Bit(probe.readAllStandardError()));
+                return QStringLiteral("(nothing: %1)")
+                    .arg(QString::fromLocal8Bit(probe.readAllStandardError()));
             }
         }
-        const QString line = QString::fromUtf8(probe.readLine()).trimmed();
+        QString line = QString::fromUtf8(probe.readLine()).trimmed();
         lines.append(line);
         return line;
     };

@@ -52,12 +52,11 @@ int main(int argc, char** argv)
             = std::make_shared<Zelkar::App::QSettingsStorage>(QString::fromLocal8Bit(argv[1]));
         Zelkar::App::SettingsWatcher watcher(storage);
         watcher.setDelay(50);
-        QObject::connect(&watcher, &Zelkar::App::SettingsWatcher::settingsChanged,
-                         [](const QStringList& added, const QStringList& changed,
-                            const QStringList& removed) {
-                             say("changed " + listed(added) + " " + listed(changed) + " "
-                                 + listed(removed));
-                         });
+        QObject::connect(
+            &watcher, &Zelkar::App::SettingsWatcher::settingsChanged,
+            [](const QStringList& added, const QStringList& changed, const QStringList& removed) {
+                say("changed " + listed(added) + " " + listed(changed) + " " + listed(removed));
+            });
         QObject::connect(&watcher, &Zelkar::App::SettingsWatcher::problemChanged,
                          [](const QString& problem) { say("problem " + problem.toStdString()); });
 
@@ -66,7 +65,8 @@ int main(int argc, char** argv)
             std::string line;
             while (std::getline(std::cin, line)) {
             }
-            QMetaObject::invokeMethod(&app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
         });
         say("ready");
         const int status = QCoreApplication::exec();

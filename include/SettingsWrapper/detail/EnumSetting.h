@@ -52,9 +52,10 @@ template <typename T, typename = void>
 struct HasQtNames : std::false_type {
 };
 template <typename T>
-struct HasQtNames<T, std::enable_if_t<std::is_same_v<
-                         decltype(qt_getEnumMetaObject(std::declval<const T&>())),
-                         const QMetaObject*>>> : std::true_type {
+struct HasQtNames<
+    T,
+    std::enable_if_t<std::is_same_v<decltype(qt_getEnumMetaObject(std::declval<const T&>())),
+                                    const QMetaObject*>>> : std::true_type {
 };
 
 // Only an enumeration with a fixed underlying type (every scoped one, and `enum E : int`) has
@@ -63,8 +64,9 @@ template <typename E, typename = void>
 struct HasFixedUnderlyingType : std::false_type {
 };
 template <typename E>
-struct HasFixedUnderlyingType<
-    E, std::void_t<decltype(E{std::declval<std::underlying_type_t<E>>()})>> : std::true_type {
+struct HasFixedUnderlyingType<E,
+                              std::void_t<decltype(E{std::declval<std::underlying_type_t<E>>()})>>
+    : std::true_type {
 };
 
 template <typename T, bool = IsQFlags<T>::value>
@@ -118,10 +120,10 @@ T enumFromStored(const std::string& key, Stored stored)
         inRange = stored <= static_cast<std::uint64_t>(highest);
     }
     if (!inRange) {
-        throw std::out_of_range(
-            "SettingsWrapper<enumeration>: value " + std::to_string(stored) + " stored under '"
-            + key + "' is out of its range (" + std::to_string(+lowest) + " to "
-            + std::to_string(+highest) + ")");
+        throw std::out_of_range("SettingsWrapper<enumeration>: value " + std::to_string(stored)
+                                + " stored under '" + key + "' is out of its range ("
+                                + std::to_string(+lowest) + " to " + std::to_string(+highest)
+                                + ")");
     }
     return fromInteger<T>(static_cast<Integer>(stored));
 }
@@ -364,8 +366,7 @@ T getEnumByName(const std::shared_ptr<SettingsStorage>& storage, const std::stri
 }
 
 template <typename T>
-void setEnumByName(const std::shared_ptr<SettingsStorage>& storage, const std::string& key,
-                   T value)
+void setEnumByName(const std::shared_ptr<SettingsStorage>& storage, const std::string& key, T value)
 {
     const QMetaEnum meta = QMetaEnum::fromType<T>();
     const std::optional<std::string> text = enumText(meta, integerOf(value));
@@ -391,8 +392,7 @@ constexpr void checkEnumSetting()
 }
 
 template <typename T>
-T getEnum(const std::shared_ptr<SettingsStorage>& storage, const std::string& key,
-          T defaultValue)
+T getEnum(const std::shared_ptr<SettingsStorage>& storage, const std::string& key, T defaultValue)
 {
     checkEnumSetting<T>();
     if constexpr (HasQtNames<T>::value) {
