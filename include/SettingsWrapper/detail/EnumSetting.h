@@ -163,8 +163,9 @@ void setEnumAsInteger(const std::shared_ptr<SettingsStorage>& storage, const std
 
 /// The default that a named enumeration's get passes to getString. No enumerator name, no
 /// number and no '|'-joined list of names is this text, and forceSet never writes it, so the
-/// backend returns it only for a key that holds nothing.
-inline constexpr std::string_view absentEnumText = "(no enumerator stored)";
+/// backend returns it only for a key that holds nothing. Short enough for a std::string to
+/// hold without allocating.
+inline constexpr std::string_view absentEnumText = "(no enumerator)";
 
 /// "Scope::Name" of the enumeration, for messages.
 inline std::string enumTypeName(const QMetaEnum& meta)
