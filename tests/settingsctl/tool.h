@@ -3,8 +3,8 @@
 // Runs settingsctl in a process of its own, the way a user would, and gives each test a
 // temporary folder for its settings files.
 
-#include "tool_location.h"
 #include "support/emulator.h"
+#include "tool_location.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -134,6 +134,17 @@ protected:
     {
         QFile file(qt(name));
         if (!file.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        return file.readAll();
+    }
+
+    /// The file's lines, each ended by '\n' whatever line end the platform's Qt writes
+    /// ("\r\n" on Windows).
+    static QByteArray lines(const std::string& name)
+    {
+        QFile file(qt(name));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
             return {};
         }
         return file.readAll();

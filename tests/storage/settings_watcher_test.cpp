@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <functional>
 #include <memory>
@@ -388,6 +390,10 @@ TEST(SettingsWatcher, NeedsAStorage)
 // capabilities, and reports on its standard output.
 TEST_F(SettingsWatcherTest, AnUnreadableFileIsReportedUntilItCanBeReadAgain)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows only an access control list keeps a file's owner from reading "
+                    "it; a file's mode is its read-only attribute";
+#else
     edit({QStringLiteral("a=1")});
     QStringList command;
     if (::geteuid() == 0) {
@@ -433,6 +439,7 @@ TEST_F(SettingsWatcherTest, AnUnreadableFileIsReportedUntilItCanBeReadAgain)
     probe.closeWriteChannel();
     EXPECT_TRUE(probe.waitForFinished(processTimeoutMs));
     EXPECT_EQ(probe.exitCode(), 0) << utf8(lines.join(QLatin1Char('\n')));
+#endif
 }
 
 }  // namespace
