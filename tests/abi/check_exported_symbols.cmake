@@ -1,7 +1,8 @@
 # Compares the library's defined dynamic symbols (demangled) with the expected list, both ways:
 # a missing member breaks applications, anything extra is surface we did not mean to export.
 # In the list, @int64@ and @uint64@ stand for the types of std::int64_t and std::uint64_t,
-# whose names differ between data models; INT64 names the first.
+# whose names differ between data models; INT64 names the first. The list names Qt 5's types;
+# for QT_MAJOR_VERSION 6 the names that Qt 6 spells differently are derived from them.
 execute_process(
     COMMAND ${NM} -D -C --defined-only ${LIBRARY}
     OUTPUT_VARIABLE table
@@ -22,6 +23,11 @@ endforeach()
 file(STRINGS ${EXPECTED} expected REGEX "^[^#]")
 list(TRANSFORM expected REPLACE "@int64@" "${INT64}")
 list(TRANSFORM expected REPLACE "@uint64@" "unsigned ${INT64}")
+if(QT_MAJOR_VERSION EQUAL 6)
+    # Qt 6's QStringList is an alias of QList<QString>, which is what the mangled name holds.
+    list(TRANSFORM expected REPLACE "<QStringList>" "<QList<QString> >")
+    list(TRANSFORM expected REPLACE "QStringList" "QList<QString>")
+endif()
 
 set(missing ${expected})
 list(REMOVE_ITEM missing ${actual})
