@@ -22,9 +22,11 @@ namespace Zelkar::App {
 /// integers and doubles as numbers, text as a `QString`, bytes as a `QByteArray`
 /// (`@ByteArray(…)` in an INI file). Two doubles whose text as Qt writes it would lose bits
 /// are kept as text instead: −0.0 as `-0` and a NaN other than Qt's `nan` as
-/// `nan(0x…)` with its 64-bit pattern. No INI codec is set: text that is not ASCII is written
-/// as escapes, which read back exactly (characters outside the BMP included), and raw bytes in
-/// a file edited by hand read as Latin-1.
+/// `nan(0x…)` with its 64-bit pattern. In an INI file, text that is not ASCII is written as raw
+/// UTF-8, characters outside the BMP included, and the Qt 5 and the Qt 6 build write byte for
+/// byte the same file. Text is read as UTF-8, each byte that belongs to no well-formed UTF-8
+/// sequence as its Latin-1 character (Latin-1 typed by hand reads as what it is), and Qt's
+/// escapes (`\x…`, as Qt 5 writes text without an INI codec) as Qt reads them.
 ///
 /// Everything written through this class reads back exactly, in this process and in any
 /// other (text must be valid UTF-8; invalid sequences become U+FFFD). A `get…` returns its
@@ -36,8 +38,9 @@ namespace Zelkar::App {
 /// - the constructors throw `std::runtime_error` naming the file, with the reason, when the
 ///   file exists but cannot be read or parsed: no read permission, Qt's format error, and in
 ///   an INI file also a UTF-8 byte-order mark or a line starting with `#`, which Qt 5 would
-///   misread and write back mangled. The file is then left untouched, and it stays refused
-///   within the process until it changes;
+///   misread and write back mangled, and text holding an escape of an unpaired surrogate
+///   (`\xd800`), which has no UTF-8 form. The file is then left untouched, and it stays
+///   refused within the process until it changes;
 /// - a `get…` throws `std::invalid_argument` naming the key when the stored value does not
 ///   convert to the kind asked for (`abc` or `1.5` read as an integer, `-1` as an unsigned
 ///   one, a list made by an unquoted comma read as text);
