@@ -20,9 +20,10 @@ constexpr int privateMib = -106106;
 constexpr char16_t replacementCharacter = 0xFFFD;
 
 // A surrogate held back by the encoder, with the address where the unit after it is when both
-// come from one string. QSettings passes the address of each unit in the string it writes, so
-// a unit that arrives at any other address belongs to another string (or follows characters
-// that Qt wrote itself), and the held surrogate had no partner.
+// come from one string. QSettings passes the address of each unit in the string it writes, one
+// unit per call, so a unit that arrives at any other address belongs to another string (or
+// follows characters that Qt wrote itself), and the held surrogate had no partner. A call with
+// more than one unit and no state is a whole text, and holds nothing over.
 struct HeldUnit {
     const QChar* next = nullptr;
     char16_t unit = 0;
@@ -89,14 +90,15 @@ QByteArray Utf8IniCodec::convertFromUnicode(const QChar* in, int length,
                                             ConverterState* state) const
 {
     HeldUnit held;
+    const bool oneUnitOfMany = state == nullptr && length == 1;
     if (state != nullptr) {
         if (state->remainingChars > 0) {
             held = {in, static_cast<char16_t>(state->state_data[0])};
         }
-    } else {
+    } else if (oneUnitOfMany) {
         held = heldByThread;
-        heldByThread = {};
     }
+    heldByThread = {};
 
     QByteArray bytes;
     for (int i = 0; i < length; ++i) {
@@ -123,7 +125,7 @@ QByteArray Utf8IniCodec::convertFromUnicode(const QChar* in, int length,
     if (state != nullptr) {
         state->remainingChars = held.next != nullptr ? 1 : 0;
         state->state_data[0] = held.unit;
-    } else {
+    } else if (oneUnitOfMany) {
         heldByThread = held;
     }
     return bytes;
