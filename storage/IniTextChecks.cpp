@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -33,12 +34,8 @@ bool hasUnpairedSurrogate(const QVariant& value)
         return hasUnpairedSurrogate(value.toString());
     case QMetaType::QStringList: {
         const QStringList items = value.toStringList();
-        for (const QString& item : items) {
-            if (hasUnpairedSurrogate(item)) {
-                return true;
-            }
-        }
-        return false;
+        return std::any_of(items.cbegin(), items.cend(),
+                           [](const QString& item) { return hasUnpairedSurrogate(item); });
     }
     default:
         return false;

@@ -155,8 +155,9 @@ std::unique_ptr<QSettings> reopened(const QSettings& settings)
 {
     std::unique_ptr<QSettings> fresh;
     if (!settings.organizationName().isEmpty()) {
-        fresh = std::make_unique<QSettings>(settings.format(), settings.scope(),
-                                            settings.organizationName(), settings.applicationName());
+        fresh
+            = std::make_unique<QSettings>(settings.format(), settings.scope(),
+                                          settings.organizationName(), settings.applicationName());
     } else {
         fresh = std::make_unique<QSettings>(settings.fileName(), settings.format());
     }

@@ -46,14 +46,13 @@ protected:
 // A stream through QTextDecoder keeps the bytes of a sequence that a chunk ends inside in the
 // state (at most three, packed into state_data[0]); QSettings hands over complete runs without
 // a state, so there such bytes are read by the Latin-1 rule.
-QString Utf8IniCodec::convertToUnicode(const char* in, int length,
-                                       ConverterState* state) const
+QString Utf8IniCodec::convertToUnicode(const char* in, int length, ConverterState* state) const
 {
     QByteArray bytes;
     if (state != nullptr && state->remainingChars > 0) {
         for (int i = 0; i < state->remainingChars; ++i) {
-            bytes.append(static_cast<char>(state->state_data[0] >> (8U * static_cast<unsigned>(i))
-                                           & 0xFFU));
+            bytes.append(
+                static_cast<char>(state->state_data[0] >> (8U * static_cast<unsigned>(i)) & 0xFFU));
         }
         state->remainingChars = 0;
         state->state_data[0] = 0;
@@ -66,7 +65,8 @@ QString Utf8IniCodec::convertToUnicode(const char* in, int length,
             const Utf8Sequence tail = utf8SequenceAt(bytes.constData() + size - back, back);
             if (tail.truncated) {
                 for (std::size_t i = 0; i < back; ++i) {
-                    const auto byte = static_cast<unsigned char>(bytes.constData()[size - back + i]);
+                    const auto byte
+                        = static_cast<unsigned char>(bytes.constData()[size - back + i]);
                     state->state_data[0] |= static_cast<unsigned>(byte) << (8U * i);
                 }
                 state->remainingChars = static_cast<int>(back);

@@ -68,8 +68,8 @@ Utf8Sequence utf8SequenceAt(const char* bytes, std::size_t size)
             return {0, 0, true};
         }
         const unsigned char byte = units[i];
-        const bool fits = i == 1 ? byte >= lead.secondLow && byte <= lead.secondHigh
-                                 : isContinuation(byte);
+        const bool fits
+            = i == 1 ? byte >= lead.secondLow && byte <= lead.secondHigh : isContinuation(byte);
         if (!fits) {
             return {};
         }

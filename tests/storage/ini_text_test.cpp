@@ -30,10 +30,7 @@ class IniTextTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
-    QString newPath()
-    {
-        return dir.filePath(QStringLiteral("settings-%1.ini").arg(++files));
-    }
+    QString newPath() { return dir.filePath(QStringLiteral("settings-%1.ini").arg(++files)); }
     static void writeFile(const QString& path, const QByteArray& bytes)
     {
         QFile file(path);
@@ -59,8 +56,9 @@ struct WrittenText {
 TEST_F(IniTextTest, WritesTextAsRawUtf8)
 {
     const std::vector<WrittenText> rows{
-        {"letters of Latin-1", "Gr\xC3\xBC\xC3\x9F"
-                               "e",
+        {"letters of Latin-1",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e",
          "text=Gr\xC3\xBC\xC3\x9F"
          "e"},
         {"outside the BMP", "a\xF0\x9F\x98\x80z", "text=a\xF0\x9F\x98\x80z"},
@@ -70,8 +68,9 @@ TEST_F(IniTextTest, WritesTextAsRawUtf8)
         {"U+FFFD and U+FFFF", "\xEF\xBF\xBD\xEF\xBF\xBF", "text=\xEF\xBF\xBD\xEF\xBF\xBF"},
         {"U+007F", "\x7F", "text=\x7F"},
         {"U+0080 and U+00A0", "\xC2\x80\xC2\xA0", "text=\xC2\x80\xC2\xA0"},
-        {"control characters", "a\x01"
-                               "b\tc",
+        {"control characters",
+         "a\x01"
+         "b\tc",
          R"(text=a\x1\x62\tc)"},
         {"U+0000 before a letter of Latin-1", std::string("a\0\xC3\xA9", 4),
          "text=@String(a\\0\xC3\xA9)"},
@@ -115,14 +114,16 @@ TEST_F(IniTextTest, ReadsTextFromEveryWriter)
          "Gr\xC3\xBC\xC3\x9F"
          "e a\xF0\x9F\x98\x80"
          "b"},
-        {"raw UTF-8", "text=Gr\xC3\xBC\xC3\x9F"
-                      "e a\xF0\x9F\x98\x80"
-                      "b",
+        {"raw UTF-8",
+         "text=Gr\xC3\xBC\xC3\x9F"
+         "e a\xF0\x9F\x98\x80"
+         "b",
          "Gr\xC3\xBC\xC3\x9F"
          "e a\xF0\x9F\x98\x80"
          "b"},
-        {"Latin-1", "text=Gr\xFC\xDF"
-                    "e",
+        {"Latin-1",
+         "text=Gr\xFC\xDF"
+         "e",
          "Gr\xC3\xBC\xC3\x9F"
          "e"},
         {"Latin-1 at the end", "text=caf\xE9", "caf\xC3\xA9"},
@@ -132,8 +133,9 @@ TEST_F(IniTextTest, ReadsTextFromEveryWriter)
         {"an encoded surrogate", "text=\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},
         {"an overlong form", "text=\xC0\xAF", "\xC3\x80\xC2\xAF"},
         {"Latin-1 in quotes", "text=\"caf\xE9, ok\"", "caf\xC3\xA9, ok"},
-        {"Latin-1 before an escape", R"(text=caf\xe9\x20)"
-                                     "\xE9",
+        {"Latin-1 before an escape",
+         R"(text=caf\xe9\x20)"
+         "\xE9",
          "caf\xC3\xA9 \xC3\xA9"},
         {"U+007F raw", "text=\x7F", "\x7F"},
         {"U+007F escaped", R"(text=\x7f)", "\x7F"},
@@ -161,8 +163,9 @@ TEST_F(IniTextTest, ReadsLatin1InKeysAndGroups)
 TEST_F(IniTextTest, ReadsRawUtf8InAKeyAsItsQtVersionDoes)
 {
     const QString path = newPath();
-    writeFile(path, "[General]\nGr\xC3\xBC\xC3\x9F"
-                    "e=1\n");
+    writeFile(path,
+              "[General]\nGr\xC3\xBC\xC3\x9F"
+              "e=1\n");
     const QSettingsStorage storage(path);
     const std::string asUtf8 = "Gr\xC3\xBC\xC3\x9F"
                                "e";
@@ -182,8 +185,9 @@ TEST_F(IniTextTest, WritesALatin1FileBackAsItWasRead)
         storage.setInt("volume", 42);
         EXPECT_EQ(storage.getString("name", "-"), "caf\xC3\xA9");
     }
-    EXPECT_EQ(fileText(path), QByteArray("[General]\nname=caf\xC3\xA9\nvolume=42\n\n"
-                                         "[caf%E9]\nk=\xC3\xA9\xC3\xA9\n"));
+    EXPECT_EQ(fileText(path),
+              QByteArray("[General]\nname=caf\xC3\xA9\nvolume=42\n\n"
+                         "[caf%E9]\nk=\xC3\xA9\xC3\xA9\n"));
 }
 
 // Every storage on the file reads the same, before and after one of them changes it.

@@ -59,25 +59,17 @@ bool readsAs(const QString& text, const StoredValue& value)
 {
     struct Reads {
         const QString& text;
-        bool operator()(bool held) const
-        {
-            return text == QLatin1String(held ? "true" : "false");
-        }
-        bool operator()(std::int64_t held) const
-        {
-            return utf8Of(text) == std::to_string(held);
-        }
-        bool operator()(std::uint64_t held) const
-        {
-            return utf8Of(text) == std::to_string(held);
-        }
+        bool operator()(bool held) const { return text == QLatin1String(held ? "true" : "false"); }
+        bool operator()(std::int64_t held) const { return utf8Of(text) == std::to_string(held); }
+        bool operator()(std::uint64_t held) const { return utf8Of(text) == std::to_string(held); }
         bool operator()(double held) const
         {
             const QLatin1String nanPrefix("nan(0x");
             if (text.startsWith(nanPrefix) && text.endsWith(QLatin1Char(')'))) {
                 bool ok = false;
                 const qulonglong bits
-                    = text.mid(nanPrefix.size(), text.size() - nanPrefix.size() - 1).toULongLong(&ok, 16);
+                    = text.mid(nanPrefix.size(), text.size() - nanPrefix.size() - 1)
+                          .toULongLong(&ok, 16);
                 return ok && bits == testing_support::bitsOf(held);
             }
             bool ok = false;

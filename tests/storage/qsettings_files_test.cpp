@@ -165,8 +165,8 @@ TEST_F(QSettingsFilesTest, ValuesWrittenByAnotherProcessReadBackHere)
 // every character that is not ASCII as a \x escape): it reads back exactly.
 TEST_F(QSettingsFilesTest, ReadsTheFileOfRelease1_0Exactly)
 {
-    ASSERT_TRUE(QFile::copy(QStringLiteral(SETTINGSWRAPPER_STORAGE_TEST_DATA "/written_by_1.0.ini"),
-                            path));
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(SETTINGSWRAPPER_STORAGE_TEST_DATA "/written_by_1.0.ini"), path));
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const ProbeResult result = runProbe({QStringLiteral("check-values"), path});
     EXPECT_TRUE(result.ran);

@@ -55,9 +55,9 @@ bool isChecked(const KeyedValue& entry, Checked checked)
         return false;
     }
     // A four-byte UTF-8 sequence starts with 0xF0 to 0xF4.
-    return checked == Checked::texts
-        || std::none_of(text->begin(), text->end(),
-                        [](char byte) { return static_cast<unsigned char>(byte) >= 0xF0; });
+    return checked == Checked::texts || std::none_of(text->begin(), text->end(), [](char byte) {
+               return static_cast<unsigned char>(byte) >= 0xF0;
+           });
 }
 
 int checkValues(const QSettingsStorage& storage, Checked checked)

@@ -42,9 +42,10 @@ TEST_F(Utf8IniCodecTest, DecodesByteByByteAsAtOnce)
     const QByteArray bytes("a\xF0\x9F\x98\x80"
                            "b caf\xC3\xA9 caf\xE9 \xF0\x9F\x98 \xED\xA0\x80");
     const QString whole = codec->toUnicode(bytes);
-    EXPECT_EQ(whole, QString::fromUtf8("a\xF0\x9F\x98\x80"
-                                       "b caf\xC3\xA9 caf\xC3\xA9 \xC3\xB0\xC2\x9F\xC2\x98 "
-                                       "\xC3\xAD\xC2\xA0\xC2\x80"));
+    EXPECT_EQ(whole,
+              QString::fromUtf8("a\xF0\x9F\x98\x80"
+                                "b caf\xC3\xA9 caf\xC3\xA9 \xC3\xB0\xC2\x9F\xC2\x98 "
+                                "\xC3\xAD\xC2\xA0\xC2\x80"));
     const std::unique_ptr<QTextDecoder> decoder(codec->makeDecoder());
     QString pieces;
     for (const char byte : bytes) {
