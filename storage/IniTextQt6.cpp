@@ -17,7 +17,6 @@
 
 #include <ZQtUtil/Utf8.h>
 
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -39,11 +38,12 @@ struct ConvertedReading {
     std::unique_ptr<QSettings> settings;
 };
 
-// One file, as it was on disk when it was last looked at: the reading while no storage has
-// changed the file since, nothing once one has.
+// One file, as it was on disk when it was last looked at (its bytes, not its time stamp: file
+// times are coarse, and reading them converts to local time, through the C library's
+// unsynchronised time-zone state): the reading while no storage has changed the file since,
+// nothing once one has.
 struct FileEntry {
-    qint64 size = 0;
-    QDateTime modified;
+    QByteArray bytes;
     std::shared_ptr<ConvertedReading> reading;
 };
 
@@ -101,10 +101,11 @@ std::shared_ptr<ConvertedReading> convertedReading(const QString& fileName, cons
 void refreshEntry(Registry& files, const QSettings& settings)
 {
     const QString path = pathOf(settings);
-    const QFileInfo info(path);
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     const auto found = files.files.find(path);
     if (found != files.files.end()) {
-        if (found->second.size == info.size() && found->second.modified == info.lastModified()) {
+        if (found->second.bytes == bytes) {
             return;
         }
         if (found->second.reading) {
@@ -112,15 +113,10 @@ void refreshEntry(Registry& files, const QSettings& settings)
         }
         files.files.erase(found);
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return;  // not there yet: nothing to read
-    }
-    const QByteArray bytes = file.readAll();
     if (isUtf8(bytes)) {
-        return;
+        return;  // an empty file, or one that does not exist yet, among them
     }
-    FileEntry entry{info.size(), info.lastModified(), convertedReading(path, bytes)};
+    FileEntry entry{bytes, convertedReading(path, bytes)};
     refuseUnpairedSurrogates(*entry.reading->settings, settings.fileName());
     files.files.emplace(path, std::move(entry));
     ++files.readings;

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Text in an INI file: written as raw UTF-8, byte for byte the same in the Qt 5 and the Qt 6
@@ -224,6 +224,40 @@ TEST_F(IniTextTest, ReadingALatin1FileLeavesItAsItIs)
         storage.sync();
     }
     EXPECT_EQ(fileText(path), text);
+}
+
+// Storages on one Latin-1 file on several threads: readers see the Latin-1 reading or, once a
+// writer has changed the file, the change; never what Qt alone makes of the odd bytes.
+TEST_F(IniTextTest, StoragesOnOneLatin1FileOnSeveralThreads)
+{
+    const QString path = newPath();
+    writeFile(path, "[General]\nname=caf\xE9\n");
+    const std::string latin1Reading = "caf\xC3\xA9";
+    constexpr int readerCount = 3;
+    constexpr int rounds = 100;
+    std::vector<std::thread> threads;
+    threads.reserve(readerCount + 1);
+    std::vector<int> wrongReads(readerCount, 0);
+    for (int r = 0; r < readerCount; ++r) {
+        threads.emplace_back([&path, &latin1Reading, &wrongReads, r] {
+            const QSettingsStorage reader(path);
+            for (int round = 0; round < rounds; ++round) {
+                const std::string name = reader.getString("name", "-");
+                if (name != latin1Reading && name != "written") {
+                    ++wrongReads[static_cast<std::size_t>(r)];
+                }
+            }
+        });
+    }
+    threads.emplace_back([&path] {
+        QSettingsStorage writer(path);
+        writer.setString("name", "written");
+    });
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrongReads, std::vector<int>(readerCount, 0));
+    EXPECT_EQ(fileText(path), QByteArray("[General]\nname=written\n"));
 }
 
 TEST_F(IniTextTest, ReadsAPairOfSurrogateEscapesAsOneCharacter)
