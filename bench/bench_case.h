@@ -1,15 +1,24 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bench {
 
+// The names that every case carries.
+struct CaseNames {
+    std::string id;         // stable, filterable name: "codec/encode/int"
+    std::string operation;  // what ours does, for the table
+    std::string reference;  // what the reference does
+};
+
 // One measured operation and the reference it is held against. Both sides are called the
 // same way (through std::function, from the same loop), so the harness costs them alike.
-struct Case {
+struct Case : CaseNames {
     // What the allocation count of `ours` must satisfy, per call.
     enum class AllocationRule {
         None,
@@ -19,9 +28,6 @@ struct Case {
         SameAsReference,  // ours == reference
     };
 
-    std::string id;         // stable, filterable name: "codec/encode/int"
-    std::string operation;  // what ours does, for the table
-    std::string reference;  // what the reference does
     std::function<void()> ours;
     std::function<void()> baseline;
     // Called once before anything is measured: false when either side computes a wrong result.
@@ -36,6 +42,20 @@ struct Case {
     int instructionCalls = 200;  // calls per side under callgrind
     bool peer = false;           // the reference is another library doing the same job
 };
+
+// A case whose two sides and check are called with one fixture, which the cases made from it
+// share; the caller sets the goals.
+template <typename Fixture, typename Ours, typename Baseline, typename Verify>
+Case makeCase(CaseNames names, const std::shared_ptr<Fixture>& fixture, Ours ours,
+              Baseline baseline, Verify verify)
+{
+    Case made;
+    static_cast<CaseNames&>(made) = std::move(names);
+    made.ours = [fixture, ours] { ours(*fixture); };
+    made.baseline = [fixture, baseline] { baseline(*fixture); };
+    made.verify = [fixture, verify] { return verify(*fixture); };
+    return made;
+}
 
 void addCodecCases(std::vector<Case>& cases);
 void addByteArraySettingCases(std::vector<Case>& cases);

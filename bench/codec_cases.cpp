@@ -1,5 +1,8 @@
 #include "bench_case.h"
 
+#include "../codec/TypeName_p.h"
+#include "support/type_lists.h"
+
 #include <SettingsWrapper/ByteArrayConverter.h>
 
 #include <benchmark/benchmark.h>
@@ -95,56 +98,51 @@ T referenceDecode(const ByteVector& bytes)
 }
 
 template <typename T>
-void addScalarCases(std::vector<Case>& cases, const char* type)
+void addScalarCases(std::vector<Case>& cases, const std::string& type)
 {
     struct Fixture {
         T value = sampleValue<T>();
-        ByteVector bytes;
+        ByteVector bytes = referenceEncode(sampleValue<T>());
     };
     const auto fixture = std::make_shared<Fixture>();
-    fixture->bytes = referenceEncode(fixture->value);
     const std::string n = std::to_string(width<T>());
 
-    Case encode;
-    encode.id = std::string("codec/encode/") + type;
-    encode.operation = std::string("encode ") + type + " (" + n + " B)";
-    encode.reference = "vector(" + n + ") + memcpy";
-    encode.ours = [fixture] {
-        benchmark::DoNotOptimize(fixture->value);
-        const ByteVector bytes = ByteArrayConverter<T>()(fixture->value);
-        benchmark::DoNotOptimize(bytes.data());
-    };
-    encode.baseline = [fixture] {
-        benchmark::DoNotOptimize(fixture->value);
-        const std::vector<unsigned char> bytes = referenceEncode(fixture->value);
-        benchmark::DoNotOptimize(bytes.data());
-    };
-    encode.verify = [fixture] {
-        return ByteArrayConverter<T>()(fixture->value) == referenceEncode(fixture->value);
-    };
+    Case encode = makeCase(
+        {"codec/encode/" + type, "encode " + type + " (" + n + " B)", "vector(" + n + ") + memcpy"},
+        fixture,
+        [](Fixture& f) {
+            benchmark::DoNotOptimize(f.value);
+            const ByteVector bytes = ByteArrayConverter<T>()(f.value);
+            benchmark::DoNotOptimize(bytes.data());
+        },
+        [](Fixture& f) {
+            benchmark::DoNotOptimize(f.value);
+            const std::vector<unsigned char> bytes = referenceEncode(f.value);
+            benchmark::DoNotOptimize(bytes.data());
+        },
+        [](Fixture& f) { return ByteArrayConverter<T>()(f.value) == referenceEncode(f.value); });
     encode.instructionGoal = 1.2;
     encode.allocationRule = Case::AllocationRule::Exactly;
     encode.allocationLimit = 1;
     cases.push_back(std::move(encode));
 
-    Case decode;
-    decode.id = std::string("codec/decode/") + type;
-    decode.operation = std::string("decode ") + type + " (" + n + " B)";
-    decode.reference = "size check + memcpy";
-    decode.ours = [fixture] {
-        benchmark::DoNotOptimize(fixture->bytes.data());
-        benchmark::DoNotOptimize(ByteArrayConverter<T>()(fixture->bytes));
-    };
-    decode.baseline = [fixture] {
-        benchmark::DoNotOptimize(fixture->bytes.data());
-        benchmark::DoNotOptimize(referenceDecode<T>(fixture->bytes));
-    };
-    decode.verify = [fixture] {
-        // Compared as stored forms, so that a float compares bit for bit.
-        const T decoded = ByteArrayConverter<T>()(fixture->bytes);
-        return referenceEncode(decoded) == fixture->bytes
-            && referenceEncode(referenceDecode<T>(fixture->bytes)) == fixture->bytes;
-    };
+    Case decode = makeCase(
+        {"codec/decode/" + type, "decode " + type + " (" + n + " B)", "size check + memcpy"},
+        fixture,
+        [](Fixture& f) {
+            benchmark::DoNotOptimize(f.bytes.data());
+            benchmark::DoNotOptimize(ByteArrayConverter<T>()(f.bytes));
+        },
+        [](Fixture& f) {
+            benchmark::DoNotOptimize(f.bytes.data());
+            benchmark::DoNotOptimize(referenceDecode<T>(f.bytes));
+        },
+        [](Fixture& f) {
+            // Compared as stored forms, so that a float compares bit for bit.
+            const T decoded = ByteArrayConverter<T>()(f.bytes);
+            return referenceEncode(decoded) == f.bytes
+                && referenceEncode(referenceDecode<T>(f.bytes)) == f.bytes;
+        });
     decode.allocationRule = Case::AllocationRule::Exactly;
     decode.allocationLimit = 0;
     cases.push_back(std::move(decode));
@@ -171,7 +169,7 @@ void copyThroughMalloc(const void* data, std::size_t size)
     std::free(copy);
 }
 
-void addByteArrayCases(std::vector<Case>& cases, int size, const char* label)
+void addByteArrayCases(std::vector<Case>& cases, int size, const std::string& label)
 {
     struct Fixture {
         QByteArray array;
@@ -182,20 +180,18 @@ void addByteArrayCases(std::vector<Case>& cases, int size, const char* label)
     fixture->bytes.assign(fixture->array.cbegin(), fixture->array.cend());
     const bool large = size >= 1024 * 1024;
 
-    Case encode;
-    encode.id = std::string("codec/encode/QByteArray/") + label;
-    encode.operation = std::string("encode QByteArray ") + label;
-    encode.reference = "malloc + memcpy + free";
-    encode.ours = [fixture] {
-        const ByteVector bytes = ByteArrayConverter<QByteArray>()(fixture->array);
-        benchmark::DoNotOptimize(bytes.data());
-    };
-    encode.baseline = [fixture] {
-        copyThroughMalloc(fixture->array.constData(),
-                          static_cast<std::size_t>(fixture->array.size()));
-    };
-    encode.verify
-        = [fixture] { return ByteArrayConverter<QByteArray>()(fixture->array) == fixture->bytes; };
+    Case encode = makeCase(
+        {"codec/encode/QByteArray/" + label, "encode QByteArray " + label,
+         "malloc + memcpy + free"},
+        fixture,
+        [](Fixture& f) {
+            const ByteVector bytes = ByteArrayConverter<QByteArray>()(f.array);
+            benchmark::DoNotOptimize(bytes.data());
+        },
+        [](Fixture& f) {
+            copyThroughMalloc(f.array.constData(), static_cast<std::size_t>(f.array.size()));
+        },
+        [](Fixture& f) { return ByteArrayConverter<QByteArray>()(f.array) == f.bytes; });
     encode.allocationRule = Case::AllocationRule::Exactly;
     encode.allocationLimit = 1;
     if (large) {
@@ -204,18 +200,16 @@ void addByteArrayCases(std::vector<Case>& cases, int size, const char* label)
     }
     cases.push_back(std::move(encode));
 
-    Case decode;
-    decode.id = std::string("codec/decode/QByteArray/") + label;
-    decode.operation = std::string("decode QByteArray ") + label;
-    decode.reference = "malloc + memcpy + free";
-    decode.ours = [fixture] {
-        const QByteArray array = ByteArrayConverter<QByteArray>()(fixture->bytes);
-        benchmark::DoNotOptimize(array.constData());
-    };
-    decode.baseline
-        = [fixture] { copyThroughMalloc(fixture->bytes.data(), fixture->bytes.size()); };
-    decode.verify
-        = [fixture] { return ByteArrayConverter<QByteArray>()(fixture->bytes) == fixture->array; };
+    Case decode = makeCase(
+        {"codec/decode/QByteArray/" + label, "decode QByteArray " + label,
+         "malloc + memcpy + free"},
+        fixture,
+        [](Fixture& f) {
+            const QByteArray array = ByteArrayConverter<QByteArray>()(f.bytes);
+            benchmark::DoNotOptimize(array.constData());
+        },
+        [](Fixture& f) { copyThroughMalloc(f.bytes.data(), f.bytes.size()); },
+        [](Fixture& f) { return ByteArrayConverter<QByteArray>()(f.bytes) == f.array; });
     decode.allocationRule = Case::AllocationRule::Exactly;
     decode.allocationLimit = 1;
     if (large) {
@@ -249,91 +243,79 @@ void addDataStreamPeers(std::vector<Case>& cases)
         out << fixture->array;
     }
 
-    Case encodeInt;
-    encodeInt.id = "codec/encode/int/QDataStream";
-    encodeInt.operation = "encode int (4 B)";
-    encodeInt.reference = "QDataStream << qint32";
+    Case encodeInt = makeCase(
+        {"codec/encode/int/QDataStream", "encode int (4 B)", "QDataStream << qint32"}, fixture,
+        [](Fixture& f) {
+            const ByteVector bytes = ByteArrayConverter<int>()(f.value);
+            benchmark::DoNotOptimize(bytes.data());
+        },
+        [](Fixture& f) {
+            QByteArray bytes;
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            out.setByteOrder(QDataStream::LittleEndian);
+            out << f.value;
+            benchmark::DoNotOptimize(bytes.constData());
+        },
+        [](Fixture& f) {
+            return f.valueStream.size() == 4
+                && std::memcmp(f.valueStream.constData(), f.valueBytes.data(), 4) == 0;
+        });
     encodeInt.peer = true;
-    encodeInt.ours = [fixture] {
-        const ByteVector bytes = ByteArrayConverter<int>()(fixture->value);
-        benchmark::DoNotOptimize(bytes.data());
-    };
-    encodeInt.baseline = [fixture] {
-        QByteArray bytes;
-        QDataStream out(&bytes, QIODevice::WriteOnly);
-        out.setByteOrder(QDataStream::LittleEndian);
-        out << fixture->value;
-        benchmark::DoNotOptimize(bytes.constData());
-    };
-    encodeInt.verify = [fixture] {
-        return fixture->valueStream.size() == 4
-            && std::memcmp(fixture->valueStream.constData(), fixture->valueBytes.data(), 4) == 0;
-    };
     cases.push_back(std::move(encodeInt));
 
-    Case decodeInt;
-    decodeInt.id = "codec/decode/int/QDataStream";
-    decodeInt.operation = "decode int (4 B)";
-    decodeInt.reference = "QDataStream >> qint32";
+    const auto readInt = [](const Fixture& f) {
+        QDataStream in(f.valueStream);
+        in.setByteOrder(QDataStream::LittleEndian);
+        std::int32_t value = 0;
+        in >> value;
+        return value;
+    };
+    Case decodeInt = makeCase(
+        {"codec/decode/int/QDataStream", "decode int (4 B)", "QDataStream >> qint32"}, fixture,
+        [](Fixture& f) { benchmark::DoNotOptimize(ByteArrayConverter<int>()(f.valueBytes)); },
+        [readInt](Fixture& f) { benchmark::DoNotOptimize(readInt(f)); },
+        [readInt](Fixture& f) { return readInt(f) == f.value; });
     decodeInt.peer = true;
-    decodeInt.ours
-        = [fixture] { benchmark::DoNotOptimize(ByteArrayConverter<int>()(fixture->valueBytes)); };
-    decodeInt.baseline = [fixture] {
-        QDataStream in(fixture->valueStream);
-        in.setByteOrder(QDataStream::LittleEndian);
-        std::int32_t value = 0;
-        in >> value;
-        benchmark::DoNotOptimize(value);
-    };
-    decodeInt.verify = [fixture] {
-        QDataStream in(fixture->valueStream);
-        in.setByteOrder(QDataStream::LittleEndian);
-        std::int32_t value = 0;
-        in >> value;
-        return value == fixture->value;
-    };
     cases.push_back(std::move(decodeInt));
 
-    Case encodeArray;
-    encodeArray.id = "codec/encode/QByteArray/1KiB/QDataStream";
-    encodeArray.operation = "encode QByteArray 1 KiB";
-    encodeArray.reference = "QDataStream << QByteArray";
+    Case encodeArray = makeCase(
+        {"codec/encode/QByteArray/1KiB/QDataStream", "encode QByteArray 1 KiB",
+         "QDataStream << QByteArray"},
+        fixture,
+        [](Fixture& f) {
+            const ByteVector bytes = ByteArrayConverter<QByteArray>()(f.array);
+            benchmark::DoNotOptimize(bytes.data());
+        },
+        [](Fixture& f) {
+            QByteArray bytes;
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            out << f.array;
+            benchmark::DoNotOptimize(bytes.constData());
+        },
+        [](Fixture& f) { return f.arrayStream.size() == f.array.size() + 4; });
     encodeArray.peer = true;
-    encodeArray.ours = [fixture] {
-        const ByteVector bytes = ByteArrayConverter<QByteArray>()(fixture->array);
-        benchmark::DoNotOptimize(bytes.data());
-    };
-    encodeArray.baseline = [fixture] {
-        QByteArray bytes;
-        QDataStream out(&bytes, QIODevice::WriteOnly);
-        out << fixture->array;
-        benchmark::DoNotOptimize(bytes.constData());
-    };
-    encodeArray.verify
-        = [fixture] { return fixture->arrayStream.size() == fixture->array.size() + 4; };
     cases.push_back(std::move(encodeArray));
 
-    Case decodeArray;
-    decodeArray.id = "codec/decode/QByteArray/1KiB/QDataStream";
-    decodeArray.operation = "decode QByteArray 1 KiB";
-    decodeArray.reference = "QDataStream >> QByteArray";
+    const auto readArray = [](const Fixture& f) {
+        QDataStream in(f.arrayStream);
+        QByteArray array;
+        in >> array;
+        return array;
+    };
+    Case decodeArray = makeCase(
+        {"codec/decode/QByteArray/1KiB/QDataStream", "decode QByteArray 1 KiB",
+         "QDataStream >> QByteArray"},
+        fixture,
+        [](Fixture& f) {
+            const QByteArray array = ByteArrayConverter<QByteArray>()(f.arrayBytes);
+            benchmark::DoNotOptimize(array.constData());
+        },
+        [readArray](Fixture& f) {
+            const QByteArray array = readArray(f);
+            benchmark::DoNotOptimize(array.constData());
+        },
+        [readArray](Fixture& f) { return readArray(f) == f.array; });
     decodeArray.peer = true;
-    decodeArray.ours = [fixture] {
-        const QByteArray array = ByteArrayConverter<QByteArray>()(fixture->arrayBytes);
-        benchmark::DoNotOptimize(array.constData());
-    };
-    decodeArray.baseline = [fixture] {
-        QDataStream in(fixture->arrayStream);
-        QByteArray array;
-        in >> array;
-        benchmark::DoNotOptimize(array.constData());
-    };
-    decodeArray.verify = [fixture] {
-        QDataStream in(fixture->arrayStream);
-        QByteArray array;
-        in >> array;
-        return array == fixture->array;
-    };
     cases.push_back(std::move(decodeArray));
 }
 
@@ -341,20 +323,10 @@ void addDataStreamPeers(std::vector<Case>& cases)
 
 void addCodecCases(std::vector<Case>& cases)
 {
-    addScalarCases<signed char>(cases, "signed char");
-    addScalarCases<char>(cases, "char");
-    addScalarCases<unsigned char>(cases, "unsigned char");
-    addScalarCases<bool>(cases, "bool");
-    addScalarCases<short>(cases, "short");
-    addScalarCases<unsigned short>(cases, "unsigned short");
-    addScalarCases<int>(cases, "int");
-    addScalarCases<unsigned int>(cases, "unsigned int");
-    addScalarCases<long>(cases, "long");
-    addScalarCases<unsigned long>(cases, "unsigned long");
-    addScalarCases<float>(cases, "float");
-    addScalarCases<long long>(cases, "long long");
-    addScalarCases<unsigned long long>(cases, "unsigned long long");
-    addScalarCases<double>(cases, "double");
+    testing_support::forEachType(testing_support::ScalarTypes{}, [&cases](auto tag) {
+        using T = typename decltype(tag)::type;
+        addScalarCases<T>(cases, Zelkar::App::codec::typeName<T>());
+    });
     addByteArrayCases(cases, 16, "16 B");
     addByteArrayCases(cases, 1024, "1 KiB");
     addByteArrayCases(cases, 1024 * 1024, "1 MiB");

@@ -1,5 +1,8 @@
 #include "bench_case.h"
 
+#include "../codec/TypeName_p.h"
+#include "support/type_lists.h"
+
 #include <SettingsWrapper/MemoryStorage.h>
 #include <SettingsWrapper/SettingsWrapper.h>
 
@@ -54,56 +57,53 @@ void addByteArraySettingCases(std::vector<Case>& cases)
     const auto fixture = std::make_shared<Fixture>();
     fixture->storage->setBytes(fixture->key, fixture->valueBytes);
 
-    const auto verify = [fixture] {
-        fixture->wrapper.forceSet(fixture->value);
-        return fixture->wrapper.get() == fixture->value
-            && fixture->storage->getBytes(fixture->key, fixture->defaultBytes)
-            == fixture->valueBytes;
+    const auto verify = [](Fixture& f) {
+        f.wrapper.forceSet(f.value);
+        return f.wrapper.get() == f.value
+            && f.storage->getBytes(f.key, f.defaultBytes) == f.valueBytes;
     };
 
-    Case get;
-    get.id = "settings/QByteArray/get/16B";
-    get.operation = "SettingsWrapper<QByteArray>::get 16 B";
-    get.reference = "MemoryStorage::getBytes";
-    get.ours = [fixture] {
-        const QByteArray value = fixture->wrapper.get();
-        benchmark::DoNotOptimize(value.constData());
-    };
-    get.baseline = [fixture] {
-        const ByteVector value = fixture->storage->getBytes(fixture->key, fixture->defaultBytes);
-        benchmark::DoNotOptimize(value.data());
-    };
-    get.verify = verify;
+    Case get = makeCase(
+        {"settings/QByteArray/get/16B", "SettingsWrapper<QByteArray>::get 16 B",
+         "MemoryStorage::getBytes"},
+        fixture,
+        [](Fixture& f) {
+            const QByteArray value = f.wrapper.get();
+            benchmark::DoNotOptimize(value.constData());
+        },
+        [](Fixture& f) {
+            const ByteVector value = f.storage->getBytes(f.key, f.defaultBytes);
+            benchmark::DoNotOptimize(value.data());
+        },
+        verify);
     get.allocationRule = Case::AllocationRule::OwnAtMost;
     get.allocationLimit = 2;
     cases.push_back(std::move(get));
 
-    Case set;
-    set.id = "settings/QByteArray/forceSet/16B";
-    set.operation = "SettingsWrapper<QByteArray>::forceSet 16 B";
-    set.reference = "MemoryStorage::setBytes";
-    set.ours = [fixture] { fixture->wrapper.forceSet(fixture->value); };
-    set.baseline = [fixture] { fixture->storage->setBytes(fixture->key, fixture->valueBytes); };
-    set.verify = verify;
+    Case set = makeCase(
+        {"settings/QByteArray/forceSet/16B", "SettingsWrapper<QByteArray>::forceSet 16 B",
+         "MemoryStorage::setBytes"},
+        fixture, [](Fixture& f) { f.wrapper.forceSet(f.value); },
+        [](Fixture& f) { f.storage->setBytes(f.key, f.valueBytes); }, verify);
     set.allocationRule = Case::AllocationRule::OwnAtMost;
     set.allocationLimit = 1;
     cases.push_back(std::move(set));
 
-    Case roundTrip;
-    roundTrip.id = "settings/QByteArray/roundtrip/16B";
-    roundTrip.operation = "SettingsWrapper<QByteArray> forceSet + get 16 B";
-    roundTrip.reference = "MemoryStorage setBytes + getBytes";
-    roundTrip.ours = [fixture] {
-        fixture->wrapper.forceSet(fixture->value);
-        const QByteArray value = fixture->wrapper.get();
-        benchmark::DoNotOptimize(value.constData());
-    };
-    roundTrip.baseline = [fixture] {
-        fixture->storage->setBytes(fixture->key, fixture->valueBytes);
-        const ByteVector value = fixture->storage->getBytes(fixture->key, fixture->defaultBytes);
-        benchmark::DoNotOptimize(value.data());
-    };
-    roundTrip.verify = verify;
+    Case roundTrip = makeCase(
+        {"settings/QByteArray/roundtrip/16B", "SettingsWrapper<QByteArray> forceSet + get 16 B",
+         "MemoryStorage setBytes + getBytes"},
+        fixture,
+        [](Fixture& f) {
+            f.wrapper.forceSet(f.value);
+            const QByteArray value = f.wrapper.get();
+            benchmark::DoNotOptimize(value.constData());
+        },
+        [](Fixture& f) {
+            f.storage->setBytes(f.key, f.valueBytes);
+            const ByteVector value = f.storage->getBytes(f.key, f.defaultBytes);
+            benchmark::DoNotOptimize(value.data());
+        },
+        verify);
     roundTrip.instructionGoal = 2.6;
     roundTrip.allocationRule = Case::AllocationRule::OwnAtMost;
     roundTrip.allocationLimit = 3;
@@ -145,7 +145,7 @@ void directSet(SettingsStorage& storage, const std::string& key, T value)
 }
 
 template <typename T>
-void addTypedCases(std::vector<Case>& cases, const char* type)
+void addTypedCases(std::vector<Case>& cases, const std::string& type)
 {
     struct Fixture {
         std::shared_ptr<SettingsStorage> storage = std::make_shared<MemoryStorage>();
@@ -155,38 +155,37 @@ void addTypedCases(std::vector<Case>& cases, const char* type)
     };
     const auto fixture = std::make_shared<Fixture>();
     directSet(*fixture->storage, fixture->key, fixture->value);
-    const auto verify = [fixture] {
-        fixture->wrapper.forceSet(fixture->value);
-        return fixture->wrapper.get() == fixture->value
-            && static_cast<T>(directGet(*fixture->storage, fixture->key, T{})) == fixture->value;
+    const auto verify = [](Fixture& f) {
+        f.wrapper.forceSet(f.value);
+        return f.wrapper.get() == f.value
+            && static_cast<T>(directGet(*f.storage, f.key, T{})) == f.value;
     };
 
-    Case get;
-    get.id = std::string("settings/") + type + "/get";
-    get.operation = std::string("SettingsWrapper<") + type + ">::get";
-    get.reference = "the backend's get call";
-    get.ours = [fixture] { benchmark::DoNotOptimize(fixture->wrapper.get()); };
-    get.baseline = [fixture] {
-        benchmark::DoNotOptimize(directGet(*fixture->storage, fixture->key, static_cast<T>(7)));
-    };
-    get.verify = verify;
+    Case get = makeCase(
+        {"settings/" + type + "/get", "SettingsWrapper<" + type + ">::get",
+         "the backend's get call"},
+        fixture, [](Fixture& f) { benchmark::DoNotOptimize(f.wrapper.get()); },
+        [](Fixture& f) {
+            benchmark::DoNotOptimize(directGet(*f.storage, f.key, static_cast<T>(7)));
+        },
+        verify);
     get.instructionGoal = 1.7;
     get.allocationRule = Case::AllocationRule::SameAsReference;
     cases.push_back(std::move(get));
 
-    Case set;
-    set.id = std::string("settings/") + type + "/forceSet";
-    set.operation = std::string("SettingsWrapper<") + type + ">::forceSet";
-    set.reference = "the backend's set call";
-    set.ours = [fixture] {
-        benchmark::DoNotOptimize(fixture->value);
-        fixture->wrapper.forceSet(fixture->value);
-    };
-    set.baseline = [fixture] {
-        benchmark::DoNotOptimize(fixture->value);
-        directSet(*fixture->storage, fixture->key, fixture->value);
-    };
-    set.verify = verify;
+    Case set = makeCase(
+        {"settings/" + type + "/forceSet", "SettingsWrapper<" + type + ">::forceSet",
+         "the backend's set call"},
+        fixture,
+        [](Fixture& f) {
+            benchmark::DoNotOptimize(f.value);
+            f.wrapper.forceSet(f.value);
+        },
+        [](Fixture& f) {
+            benchmark::DoNotOptimize(f.value);
+            directSet(*f.storage, f.key, f.value);
+        },
+        verify);
     set.instructionGoal = 1.7;
     set.allocationRule = Case::AllocationRule::SameAsReference;
     cases.push_back(std::move(set));
@@ -205,55 +204,38 @@ void addStringCases(std::vector<Case>& cases)
     };
     const auto fixture = std::make_shared<Fixture>();
     fixture->storage->setString(fixture->key, fixture->utf8);
-    const auto verify = [fixture] {
-        fixture->wrapper.forceSet(fixture->value);
-        return fixture->wrapper.get() == fixture->value
-            && fixture->storage->getString(fixture->key, fixture->defaultUtf8) == fixture->utf8;
+    const auto verify = [](Fixture& f) {
+        f.wrapper.forceSet(f.value);
+        return f.wrapper.get() == f.value && f.storage->getString(f.key, f.defaultUtf8) == f.utf8;
     };
 
-    Case get;
-    get.id = "settings/QString/get";
-    get.operation = "SettingsWrapper<QString>::get";
-    get.reference = "MemoryStorage::getString";
-    get.ours = [fixture] {
-        const QString value = fixture->wrapper.get();
-        benchmark::DoNotOptimize(value.constData());
-    };
-    get.baseline = [fixture] {
-        const std::string value = fixture->storage->getString(fixture->key, fixture->defaultUtf8);
-        benchmark::DoNotOptimize(value.data());
-    };
-    get.verify = verify;
-    cases.push_back(std::move(get));
-
-    Case set;
-    set.id = "settings/QString/forceSet";
-    set.operation = "SettingsWrapper<QString>::forceSet";
-    set.reference = "MemoryStorage::setString";
-    set.ours = [fixture] { fixture->wrapper.forceSet(fixture->value); };
-    set.baseline = [fixture] { fixture->storage->setString(fixture->key, fixture->utf8); };
-    set.verify = verify;
-    cases.push_back(std::move(set));
+    cases.push_back(makeCase(
+        {"settings/QString/get", "SettingsWrapper<QString>::get", "MemoryStorage::getString"},
+        fixture,
+        [](Fixture& f) {
+            const QString value = f.wrapper.get();
+            benchmark::DoNotOptimize(value.constData());
+        },
+        [](Fixture& f) {
+            const std::string value = f.storage->getString(f.key, f.defaultUtf8);
+            benchmark::DoNotOptimize(value.data());
+        },
+        verify));
+    cases.push_back(makeCase(
+        {"settings/QString/forceSet", "SettingsWrapper<QString>::forceSet",
+         "MemoryStorage::setString"},
+        fixture, [](Fixture& f) { f.wrapper.forceSet(f.value); },
+        [](Fixture& f) { f.storage->setString(f.key, f.utf8); }, verify));
 }
 
 }  // namespace
 
 void addTypedSettingCases(std::vector<Case>& cases)
 {
-    addTypedCases<bool>(cases, "bool");
-    addTypedCases<char>(cases, "char");
-    addTypedCases<signed char>(cases, "signed char");
-    addTypedCases<unsigned char>(cases, "unsigned char");
-    addTypedCases<short>(cases, "short");
-    addTypedCases<unsigned short>(cases, "unsigned short");
-    addTypedCases<int>(cases, "int");
-    addTypedCases<unsigned int>(cases, "unsigned int");
-    addTypedCases<long>(cases, "long");
-    addTypedCases<unsigned long>(cases, "unsigned long");
-    addTypedCases<long long>(cases, "long long");
-    addTypedCases<unsigned long long>(cases, "unsigned long long");
-    addTypedCases<float>(cases, "float");
-    addTypedCases<double>(cases, "double");
+    testing_support::forEachType(testing_support::ScalarTypes{}, [&cases](auto tag) {
+        using T = typename decltype(tag)::type;
+        addTypedCases<T>(cases, Zelkar::App::codec::typeName<T>());
+    });
     addStringCases(cases);
 }
 

@@ -13,7 +13,6 @@
 #include <QVariant>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -50,27 +49,27 @@ void addWriteAndSync(std::vector<Case>& cases)
 {
     const auto fixture = std::make_shared<FileFixture>();
 
-    Case write;
-    write.id = "storage/QSettingsStorage/setInt+sync";
-    write.operation = "QSettingsStorage setInt + sync()";
-    write.reference = "QSettings setValue + sync()";
+    Case write = makeCase(
+        {"storage/QSettingsStorage/setInt+sync", "QSettingsStorage setInt + sync()",
+         "QSettings setValue + sync()"},
+        fixture,
+        [](FileFixture& f) {
+            f.storage->setInt("window/count", ++f.counter);
+            f.storage->sync();
+        },
+        [](FileFixture& f) {
+            f.settings.setValue(QStringLiteral("window/count"),
+                                static_cast<qlonglong>(++f.counter));
+            f.settings.sync();
+        },
+        [](FileFixture& f) {
+            f.storage->setInt("window/count", 41);
+            f.storage->sync();
+            QSettings reader(f.fileName, QSettings::IniFormat);
+            return f.storage->getInt("window/count", 0) == 41
+                && reader.value(QStringLiteral("window/count")).toLongLong() == 41;
+        });
     write.peer = true;
-    write.ours = [fixture] {
-        fixture->storage->setInt("window/count", ++fixture->counter);
-        fixture->storage->sync();
-    };
-    write.baseline = [fixture] {
-        fixture->settings.setValue(QStringLiteral("window/count"),
-                                   static_cast<qlonglong>(++fixture->counter));
-        fixture->settings.sync();
-    };
-    write.verify = [fixture] {
-        fixture->storage->setInt("window/count", 41);
-        fixture->storage->sync();
-        QSettings reader(fixture->fileName, QSettings::IniFormat);
-        return fixture->storage->getInt("window/count", 0) == 41
-            && reader.value(QStringLiteral("window/count")).toLongLong() == 41;
-    };
     write.timeGoal = 1.1;
     write.instructionCalls = 10;
     cases.push_back(std::move(write));
@@ -85,31 +84,28 @@ void addTypedPeers(std::vector<Case>& cases)
     fixture->volume.forceSet(42);
     fixture->settings.setValue(QStringLiteral("audio/volume"), 42);
 
-    Case set;
-    set.id = "storage/int/forceSet/QSettings";
-    set.operation = "SettingsWrapper<int>::forceSet over QSettingsStorage";
-    set.reference = "QSettings::setValue(key, int)";
-    set.peer = true;
-    set.ours = [fixture] { fixture->volume.forceSet(42); };
-    set.baseline = [fixture] { fixture->settings.setValue(QStringLiteral("audio/volume"), 42); };
-    set.verify = [fixture] {
-        return fixture->volume.get() == 42
-            && fixture->settings.value(QStringLiteral("audio/volume")).toInt() == 42;
+    const auto verify = [](Fixture& f) {
+        return f.volume.get() == 42
+            && f.settings.value(QStringLiteral("audio/volume")).toInt() == 42;
     };
-    const std::function<bool()> verify = set.verify;
+
+    Case set = makeCase(
+        {"storage/int/forceSet/QSettings", "SettingsWrapper<int>::forceSet over QSettingsStorage",
+         "QSettings::setValue(key, int)"},
+        fixture, [](Fixture& f) { f.volume.forceSet(42); },
+        [](Fixture& f) { f.settings.setValue(QStringLiteral("audio/volume"), 42); }, verify);
+    set.peer = true;
     cases.push_back(std::move(set));
 
-    Case get;
-    get.id = "storage/int/get/QSettings";
-    get.operation = "SettingsWrapper<int>::get over QSettingsStorage";
-    get.reference = "QSettings::value(key).toInt()";
+    Case get = makeCase(
+        {"storage/int/get/QSettings", "SettingsWrapper<int>::get over QSettingsStorage",
+         "QSettings::value(key).toInt()"},
+        fixture, [](Fixture& f) { benchmark::DoNotOptimize(f.volume.get()); },
+        [](Fixture& f) {
+            benchmark::DoNotOptimize(f.settings.value(QStringLiteral("audio/volume"), 7).toInt());
+        },
+        verify);
     get.peer = true;
-    get.ours = [fixture] { benchmark::DoNotOptimize(fixture->volume.get()); };
-    get.baseline = [fixture] {
-        benchmark::DoNotOptimize(
-            fixture->settings.value(QStringLiteral("audio/volume"), 7).toInt());
-    };
-    get.verify = verify;
     cases.push_back(std::move(get));
 }
 
@@ -128,37 +124,36 @@ void addStringListPeers(std::vector<Case>& cases)
     fixture->recent.forceSet(fixture->items);
     fixture->settings.setValue(QStringLiteral("files/recent"), fixture->items);
 
-    Case set;
-    set.id = "settings/QStringList/forceSet/10/ascii/QSettings";
-    set.operation = "SettingsWrapper<QStringList>::forceSet 10 items, ASCII";
-    set.reference = "QSettings::setValue(key, QStringList)";
-    set.peer = true;
-    set.ours = [fixture] { fixture->recent.forceSet(fixture->items); };
-    set.baseline
-        = [fixture] { fixture->settings.setValue(QStringLiteral("files/recent"), fixture->items); };
-    set.verify = [fixture] {
-        return fixture->recent.get() == fixture->items
-            && fixture->settings.value(QStringLiteral("files/recent")).toStringList()
-            == fixture->items;
+    const auto verify = [](Fixture& f) {
+        return f.recent.get() == f.items
+            && f.settings.value(QStringLiteral("files/recent")).toStringList() == f.items;
     };
-    const std::function<bool()> verify = set.verify;
+
+    Case set = makeCase(
+        {"settings/QStringList/forceSet/10/ascii/QSettings",
+         "SettingsWrapper<QStringList>::forceSet 10 items, ASCII",
+         "QSettings::setValue(key, QStringList)"},
+        fixture, [](Fixture& f) { f.recent.forceSet(f.items); },
+        [](Fixture& f) { f.settings.setValue(QStringLiteral("files/recent"), f.items); }, verify);
+    set.peer = true;
     cases.push_back(std::move(set));
 
-    Case get;
-    get.id = "settings/QStringList/get/10/ascii/QSettings";
-    get.operation = "SettingsWrapper<QStringList>::get 10 items, ASCII";
-    get.reference = "QSettings::value(key).toStringList()";
+    Case get = makeCase(
+        {"settings/QStringList/get/10/ascii/QSettings",
+         "SettingsWrapper<QStringList>::get 10 items, ASCII",
+         "QSettings::value(key).toStringList()"},
+        fixture,
+        [](Fixture& f) {
+            const QStringList items = f.recent.get();
+            benchmark::DoNotOptimize(items.constBegin());
+        },
+        [](Fixture& f) {
+            const QStringList items
+                = f.settings.value(QStringLiteral("files/recent")).toStringList();
+            benchmark::DoNotOptimize(items.constBegin());
+        },
+        verify);
     get.peer = true;
-    get.ours = [fixture] {
-        const QStringList items = fixture->recent.get();
-        benchmark::DoNotOptimize(items.constBegin());
-    };
-    get.baseline = [fixture] {
-        const QStringList items
-            = fixture->settings.value(QStringLiteral("files/recent")).toStringList();
-        benchmark::DoNotOptimize(items.constBegin());
-    };
-    get.verify = verify;
     cases.push_back(std::move(get));
 }
 

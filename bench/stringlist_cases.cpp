@@ -72,26 +72,22 @@ void addListCases(std::vector<Case>& cases, int count, bool ascii, ListGoals goa
     const std::string idSuffix = std::to_string(count) + (ascii ? "/ascii" : "/nonascii");
     const int calls = count >= 1000 ? 5 : 100;
 
-    Case set;
-    set.id = "settings/QStringList/forceSet/" + idSuffix;
-    set.operation = "SettingsWrapper<QStringList>::forceSet " + items;
-    set.reference = "sum of item.toUtf8().toBase64()";
-    set.ours = [fixture] { fixture->wrapper.forceSet(fixture->items); };
-    set.baseline = [fixture] {
+    const auto base64Size = [](const Fixture& f) {
         int size = 0;
-        for (const QString& item : fixture->items) {
+        for (const QString& item : f.items) {
             size += item.toUtf8().toBase64().size();
         }
-        benchmark::DoNotOptimize(size);
+        return size;
     };
-    set.verify = [fixture] {
-        fixture->wrapper.forceSet(fixture->items);
-        int size = 0;
-        for (const QString& item : fixture->items) {
-            size += item.toUtf8().toBase64().size();
-        }
-        return fixture->wrapper.get() == fixture->items && size == fixture->utf8Size;
-    };
+    Case set = makeCase(
+        {"settings/QStringList/forceSet/" + idSuffix,
+         "SettingsWrapper<QStringList>::forceSet " + items, "sum of item.toUtf8().toBase64()"},
+        fixture, [](Fixture& f) { f.wrapper.forceSet(f.items); },
+        [base64Size](Fixture& f) { benchmark::DoNotOptimize(base64Size(f)); },
+        [base64Size](Fixture& f) {
+            f.wrapper.forceSet(f.items);
+            return f.wrapper.get() == f.items && base64Size(f) == f.utf8Size;
+        });
     set.instructionGoal = goals.forceSet;
     set.allocationRule = Case::AllocationRule::AtMost;
     set.allocationLimit = 3.0 * count + 8;
@@ -99,28 +95,23 @@ void addListCases(std::vector<Case>& cases, int count, bool ascii, ListGoals goa
     set.instructionCalls = calls;
     cases.push_back(std::move(set));
 
-    Case get;
-    get.id = "settings/QStringList/get/" + idSuffix;
-    get.operation = "SettingsWrapper<QStringList>::get " + items;
-    get.reference = "sum of fromUtf8(fromBase64(part))";
-    get.ours = [fixture] {
-        const QStringList items = fixture->wrapper.get();
-        benchmark::DoNotOptimize(items.constBegin());
-    };
-    get.baseline = [fixture] {
+    const auto textSize = [](const Fixture& f) {
         int size = 0;
-        for (const QByteArray& part : fixture->parts) {
+        for (const QByteArray& part : f.parts) {
             size += QString::fromUtf8(QByteArray::fromBase64(part)).size();
         }
-        benchmark::DoNotOptimize(size);
+        return size;
     };
-    get.verify = [fixture] {
-        int size = 0;
-        for (const QByteArray& part : fixture->parts) {
-            size += QString::fromUtf8(QByteArray::fromBase64(part)).size();
-        }
-        return fixture->wrapper.get() == fixture->items && size == fixture->textSize;
-    };
+    Case get = makeCase(
+        {"settings/QStringList/get/" + idSuffix, "SettingsWrapper<QStringList>::get " + items,
+         "sum of fromUtf8(fromBase64(part))"},
+        fixture,
+        [](Fixture& f) {
+            const QStringList read = f.wrapper.get();
+            benchmark::DoNotOptimize(read.constBegin());
+        },
+        [textSize](Fixture& f) { benchmark::DoNotOptimize(textSize(f)); },
+        [textSize](Fixture& f) { return f.wrapper.get() == f.items && textSize(f) == f.textSize; });
     get.instructionGoal = goals.get;
     get.allocationRule = Case::AllocationRule::AtMost;
     get.allocationLimit = 4.0 * count + 25;
@@ -144,42 +135,40 @@ void addDataStreamPeers(std::vector<Case>& cases)
         out << fixture->items;
     }
 
-    Case set;
-    set.id = "settings/QStringList/forceSet/10/ascii/QDataStream";
-    set.operation = "SettingsWrapper<QStringList>::forceSet 10 items, ASCII";
-    set.reference = "QDataStream << QStringList";
+    Case set = makeCase(
+        {"settings/QStringList/forceSet/10/ascii/QDataStream",
+         "SettingsWrapper<QStringList>::forceSet 10 items, ASCII", "QDataStream << QStringList"},
+        fixture, [](Fixture& f) { f.wrapper.forceSet(f.items); },
+        [](Fixture& f) {
+            QByteArray bytes;
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            out << f.items;
+            benchmark::DoNotOptimize(bytes.constData());
+        },
+        [](Fixture& f) { return f.wrapper.get() == f.items; });
     set.peer = true;
-    set.ours = [fixture] { fixture->wrapper.forceSet(fixture->items); };
-    set.baseline = [fixture] {
-        QByteArray bytes;
-        QDataStream out(&bytes, QIODevice::WriteOnly);
-        out << fixture->items;
-        benchmark::DoNotOptimize(bytes.constData());
-    };
-    set.verify = [fixture] { return fixture->wrapper.get() == fixture->items; };
     cases.push_back(std::move(set));
 
-    Case get;
-    get.id = "settings/QStringList/get/10/ascii/QDataStream";
-    get.operation = "SettingsWrapper<QStringList>::get 10 items, ASCII";
-    get.reference = "QDataStream >> QStringList";
+    const auto readList = [](const Fixture& f) {
+        QDataStream in(f.stream);
+        QStringList items;
+        in >> items;
+        return items;
+    };
+    Case get = makeCase(
+        {"settings/QStringList/get/10/ascii/QDataStream",
+         "SettingsWrapper<QStringList>::get 10 items, ASCII", "QDataStream >> QStringList"},
+        fixture,
+        [](Fixture& f) {
+            const QStringList items = f.wrapper.get();
+            benchmark::DoNotOptimize(items.constBegin());
+        },
+        [readList](Fixture& f) {
+            const QStringList items = readList(f);
+            benchmark::DoNotOptimize(items.constBegin());
+        },
+        [readList](Fixture& f) { return readList(f) == f.items; });
     get.peer = true;
-    get.ours = [fixture] {
-        const QStringList items = fixture->wrapper.get();
-        benchmark::DoNotOptimize(items.constBegin());
-    };
-    get.baseline = [fixture] {
-        QDataStream in(fixture->stream);
-        QStringList items;
-        in >> items;
-        benchmark::DoNotOptimize(items.constBegin());
-    };
-    get.verify = [fixture] {
-        QDataStream in(fixture->stream);
-        QStringList items;
-        in >> items;
-        return items == fixture->items;
-    };
     cases.push_back(std::move(get));
 }
 

@@ -1,7 +1,7 @@
 #include <SettingsWrapper/ByteArrayConverter.h>
 
-#include "bytearray_codec_p.h"
-#include "scalar_codec_p.h"
+#include "ByteArrayCodec_p.h"
+#include "ScalarCodec_p.h"
 
 namespace Zelkar::App {
 
@@ -13,7 +13,7 @@ template <typename T>
 ByteArrayConverter<T>& ByteArrayConverter<T>::operator=(ByteArrayConverter&&) noexcept = default;
 
 template <typename T>
-ByteVector ByteArrayConverter<T>::operator()(detail::EncodeArgument<T> value)
+ByteVector ByteArrayConverter<T>::operator()(detail::Argument<T> value)
 {
     if constexpr (std::is_same_v<T, QByteArray>) {
         return codec::encodeByteArray(value);

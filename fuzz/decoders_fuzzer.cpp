@@ -3,7 +3,9 @@
 // result gives those bytes back (bool: 01 for any non-zero byte). The QByteArray decoder takes
 // every vector and gives back all of its bytes.
 
-#include "FuzzCheck.h"
+#include "fuzz_check.h"
+
+#include "support/type_lists.h"
 
 #include <SettingsWrapper/ByteArrayConverter.h>
 
@@ -64,20 +66,9 @@ void decodeScalar(const ByteVector& bytes)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const ByteVector bytes(data, data + size);
-    decodeScalar<signed char>(bytes);
-    decodeScalar<char>(bytes);
-    decodeScalar<unsigned char>(bytes);
-    decodeScalar<short>(bytes);
-    decodeScalar<unsigned short>(bytes);
-    decodeScalar<int>(bytes);
-    decodeScalar<unsigned int>(bytes);
-    decodeScalar<long>(bytes);
-    decodeScalar<unsigned long>(bytes);
-    decodeScalar<long long>(bytes);
-    decodeScalar<unsigned long long>(bytes);
-    decodeScalar<float>(bytes);
-    decodeScalar<double>(bytes);
-    decodeScalar<bool>(bytes);
+    testing_support::forEachType(testing_support::ScalarTypes{}, [&bytes](auto tag) {
+        decodeScalar<typename decltype(tag)::type>(bytes);
+    });
 
     const QByteArray array = ByteArrayConverter<QByteArray>()(bytes);
     require(static_cast<std::size_t>(array.size()) == size

@@ -3,7 +3,7 @@
 // is left exactly as it was (nothing was written through the storage, so nothing may be
 // rewritten).
 
-#include "FuzzCheck.h"
+#include "fuzz_check.h"
 
 #include <SettingsWrapper/QSettingsStorage.h>
 

@@ -3,10 +3,13 @@
 // a parsed value, printed in the tool's text form and parsed again, comes back the same
 // (floating-point values bit for bit, any NaN as a NaN).
 
-#include "FuzzCheck.h"
+#include "fuzz_check.h"
 
+#include "support/type_lists.h"
+
+#include "FormatValue_p.h"
+#include "ParseValue_p.h"
 #include "UsageError_p.h"
-#include "ValueText_p.h"
 
 #include <cmath>
 #include <cstddef>
@@ -62,22 +65,17 @@ void parseAndPrint(const QString& text, LongRange range)
     require(same(value, again), "a printed value parses back to the same value");
 }
 
-template <typename... T>
-void parseAsEach(const QString& text, LongRange range)
-{
-    (parseAndPrint<T>(text, range), ...);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QString text
         = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<int>(size));
+    using testing_support::TypeList;
     for (const LongRange range : {LongRange::Host, LongRange::FourBytes}) {
-        parseAsEach<bool, char, signed char, unsigned char, short, unsigned short, int,
-                    unsigned int, long, unsigned long, long long, unsigned long long, float, double,
-                    QString, QByteArray>(text, range);
+        testing_support::forEachType(
+            testing_support::Join<testing_support::ScalarTypes, TypeList<QString, QByteArray>>{},
+            [&](auto tag) { parseAndPrint<typename decltype(tag)::type>(text, range); });
     }
     return 0;
 }

@@ -2,8 +2,9 @@
 // makes them fail: they return a list (or a string) for every input, and out of memory is the
 // only exception allowed to escape. A non-empty list text has one item per space plus one.
 
-#include "FuzzCheck.h"
-#include "TextStorage.h"
+#include "fuzz_check.h"
+
+#include "support/recording_storage.h"
 
 #include <SettingsWrapper/SettingsWrapper.h>
 
@@ -15,19 +16,23 @@
 #include <string>
 
 using fuzzing::require;
-using fuzzing::TextStorage;
+using testing_support::RecordingStorage;
 using Zelkar::App::SettingsWrapper;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const auto storage = std::make_shared<TextStorage>(text);
+    const auto storage = RecordingStorage::create();
+    storage->putText("list", text);
+    storage->putText("text", text);
+    // The default that the read passed, which is the absent-value marker.
+    const auto marker = [&storage] { return storage->calls().back().text; };
     const QStringList fallbackList{QStringLiteral("fallback"), QString()};
     const QString fallbackText = QStringLiteral("fallback");
 
     try {
         const QStringList items = SettingsWrapper<QStringList>(storage, "list", fallbackList).get();
-        if (text == storage->lastDefault()) {
+        if (text == marker()) {
             require(items == fallbackList, "the marker yields the default");
         } else if (text.empty()) {
             require(items.isEmpty(), "the empty text yields an empty list");
@@ -37,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
 
         const QString value = SettingsWrapper<QString>(storage, "text", fallbackText).get();
-        if (text == storage->lastDefault()) {
+        if (text == marker()) {
             require(value == fallbackText, "the marker yields the default");
         } else {
             require(value == QString::fromUtf8(text.data(), static_cast<int>(text.size())),

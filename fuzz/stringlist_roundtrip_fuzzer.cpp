@@ -3,7 +3,7 @@
 // Items are cut from the input at 0xFF bytes (which never occur in UTF-8) and read as UTF-8,
 // so they hold any character, spaces, U+0000 and characters outside the BMP included.
 
-#include "FuzzCheck.h"
+#include "fuzz_check.h"
 
 #include <SettingsWrapper/MemoryStorage.h>
 #include <SettingsWrapper/SettingsWrapper.h>

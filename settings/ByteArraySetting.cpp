@@ -1,6 +1,6 @@
 #include <SettingsWrapper/SettingsWrapper.h>
 
-#include "share_p.h"
+#include "Share_p.h"
 
 namespace Zelkar::App {
 

@@ -1,8 +1,8 @@
 #include <SettingsWrapper/SettingsWrapper.h>
 
-#include "share_p.h"
+#include "Share_p.h"
 
-#include "../codec/type_name_p.h"
+#include "../codec/TypeName_p.h"
 
 #include <cmath>
 #include <cstdint>
@@ -32,8 +32,9 @@ template <typename T, typename Stored>
     throw std::out_of_range(message.str());
 }
 
-// The backend's integer kind for T: char follows its own signedness on the table of the
-// typed operations, so it is grouped with the signed types wherever it is signed.
+// The backend's integer kind for T. char takes the signed operations on every host, whether
+// it is signed there or not, so a stored char is the same kind of number everywhere; where
+// char is unsigned, its values above 127 are stored as those positive numbers.
 template <typename T>
 constexpr bool storedSigned = std::is_signed_v<T> || std::is_same_v<T, char>;
 
@@ -154,147 +155,47 @@ void setNumber(const std::shared_ptr<SettingsStorage>& storage, const std::strin
 
 }  // namespace
 
-// Explicit specialisations cannot come from a template, so each type gets its two one-line
-// members here.
-template <>
-bool SettingsWrapper<bool>::get() const
+template <typename T>
+T SettingsWrapper<T>::get() const
 {
     return getNumber(m_storage, m_key, m_defaultValue);
 }
-template <>
-void SettingsWrapper<bool>::forceSet(bool value)
+
+template <typename T>
+void SettingsWrapper<T>::forceSet(detail::Argument<T> value)
 {
     setNumber(m_storage, m_key, value);
 }
-template <>
-char SettingsWrapper<char>::get() const
-{
-    return getNumber(m_storage, m_key, m_defaultValue);
-}
-template <>
-void SettingsWrapper<char>::forceSet(char value)
-{
-    setNumber(m_storage, m_key, value);
-}
-template <>
-signed char SettingsWrapper<signed char>::get() const
-{
-    return getNumber(m_storage, m_key, m_defaultValue);
-}
-template <>
-void SettingsWrapper<signed char>::forceSet(signed char value)
-{
-    setNumber(m_storage, m_key, value);
-}
-template <>
-unsigned char SettingsWrapper<unsigned char>::get() const
-{
-    return getNumber(m_storage, m_key, m_defaultValue);
-}
-template <>
-void SettingsWrapper<unsigned char>::forceSet(unsigned char value)
-{
-    setNumber(m_storage, m_key, value);
-}
-template <>
-short SettingsWrapper<short>::get() const
-{
-    return getNumber(m_storage, m_key, m_defaultValue);
-}
-template <>
-void SettingsWrapper<short>::forceSet(short value)
-{
-    setNumber(m_storage, m_key, value);
-}
-template <>
-unsigned short SettingsWrapper<unsigned short>::get() const
-{
-    return getNumber(m_storage, m_key, m_defaultValue);
-}
-template <>
-void SettingsWrapper<unsigned short>::forceSet(unsigned short value)
-{
-    setNumber(m_storage, m_key, value);
-}
-template <>
-int SettingsWrapper<int>::get() const
-{
-    return getNumber(m_storage, m_key, m_defaultValue);
-}
-template <>
-void SettingsWrapper<int>::forceSet(int value)
-{
-    setNumber(m_storage, m_key, value);
-}
-template <>
-unsigned int SettingsWrapper<unsigned int>::get() const
-{
-    return getNumber(m_storage, m_key, m_defaultValue);
-}
-template <>
-void SettingsWrapper<unsigned int>::forceSet(unsigned int value)
-{
-    setNumber(m_storage, m_key, value);
-}
-template <>
-long SettingsWrapper<long>::get() const
-{
-    return getNumber(m_storage, m_key, m_defaultValue);
-}
-template <>
-void SettingsWrapper<long>::forceSet(long value)
-{
-    setNumber(m_storage, m_key, value);
-}
-template <>
-unsigned long SettingsWrapper<unsigned long>::get() const
-{
-    return getNumber(m_storage, m_key, m_defaultValue);
-}
-template <>
-void SettingsWrapper<unsigned long>::forceSet(unsigned long value)
-{
-    setNumber(m_storage, m_key, value);
-}
-template <>
-long long SettingsWrapper<long long>::get() const
-{
-    return getNumber(m_storage, m_key, m_defaultValue);
-}
-template <>
-void SettingsWrapper<long long>::forceSet(long long value)
-{
-    setNumber(m_storage, m_key, value);
-}
-template <>
-unsigned long long SettingsWrapper<unsigned long long>::get() const
-{
-    return getNumber(m_storage, m_key, m_defaultValue);
-}
-template <>
-void SettingsWrapper<unsigned long long>::forceSet(unsigned long long value)
-{
-    setNumber(m_storage, m_key, value);
-}
-template <>
-float SettingsWrapper<float>::get() const
-{
-    return getNumber(m_storage, m_key, m_defaultValue);
-}
-template <>
-void SettingsWrapper<float>::forceSet(float value)
-{
-    setNumber(m_storage, m_key, value);
-}
-template <>
-double SettingsWrapper<double>::get() const
-{
-    return getNumber(m_storage, m_key, m_defaultValue);
-}
-template <>
-void SettingsWrapper<double>::forceSet(double value)
-{
-    setNumber(m_storage, m_key, value);
-}
+
+// The exported members, declared in the header.
+template SETTINGSWRAPPER_EXPORT bool SettingsWrapper<bool>::get() const;
+template SETTINGSWRAPPER_EXPORT void SettingsWrapper<bool>::forceSet(bool);
+template SETTINGSWRAPPER_EXPORT char SettingsWrapper<char>::get() const;
+template SETTINGSWRAPPER_EXPORT void SettingsWrapper<char>::forceSet(char);
+template SETTINGSWRAPPER_EXPORT signed char SettingsWrapper<signed char>::get() const;
+template SETTINGSWRAPPER_EXPORT void SettingsWrapper<signed char>::forceSet(signed char);
+template SETTINGSWRAPPER_EXPORT unsigned char SettingsWrapper<unsigned char>::get() const;
+template SETTINGSWRAPPER_EXPORT void SettingsWrapper<unsigned char>::forceSet(unsigned char);
+template SETTINGSWRAPPER_EXPORT short SettingsWrapper<short>::get() const;
+template SETTINGSWRAPPER_EXPORT void SettingsWrapper<short>::forceSet(short);
+template SETTINGSWRAPPER_EXPORT unsigned short SettingsWrapper<unsigned short>::get() const;
+template SETTINGSWRAPPER_EXPORT void SettingsWrapper<unsigned short>::forceSet(unsigned short);
+template SETTINGSWRAPPER_EXPORT int SettingsWrapper<int>::get() const;
+template SETTINGSWRAPPER_EXPORT void SettingsWrapper<int>::forceSet(int);
+template SETTINGSWRAPPER_EXPORT unsigned int SettingsWrapper<unsigned int>::get() const;
+template SETTINGSWRAPPER_EXPORT void SettingsWrapper<unsigned int>::forceSet(unsigned int);
+template SETTINGSWRAPPER_EXPORT long SettingsWrapper<long>::get() const;
+template SETTINGSWRAPPER_EXPORT void SettingsWrapper<long>::forceSet(long);
+template SETTINGSWRAPPER_EXPORT unsigned long SettingsWrapper<unsigned long>::get() const;
+template SETTINGSWRAPPER_EXPORT void SettingsWrapper<unsigned long>::forceSet(unsigned long);
+template SETTINGSWRAPPER_EXPORT long long SettingsWrapper<long long>::get() const;
+template SETTINGSWRAPPER_EXPORT void SettingsWrapper<long long>::forceSet(long long);
+template SETTINGSWRAPPER_EXPORT unsigned long long SettingsWrapper<unsigned long long>::get() const;
+template SETTINGSWRAPPER_EXPORT void
+SettingsWrapper<unsigned long long>::forceSet(unsigned long long);
+template SETTINGSWRAPPER_EXPORT float SettingsWrapper<float>::get() const;
+template SETTINGSWRAPPER_EXPORT void SettingsWrapper<float>::forceSet(float);
+template SETTINGSWRAPPER_EXPORT double SettingsWrapper<double>::get() const;
+template SETTINGSWRAPPER_EXPORT void SettingsWrapper<double>::forceSet(double);
 
 }  // namespace Zelkar::App

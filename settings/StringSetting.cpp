@@ -1,7 +1,7 @@
 #include <SettingsWrapper/SettingsWrapper.h>
 
-#include "absent_marker_p.h"
-#include "share_p.h"
+#include "AbsentMarker_p.h"
+#include "Share_p.h"
 
 #include <ZQtUtil/Utf8.h>
 

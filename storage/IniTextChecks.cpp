@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace Zelkar::App::detail {
+namespace Zelkar::App::storage {
 
 namespace {
 
@@ -58,4 +58,4 @@ void refuseUnpairedSurrogates(const QSettings& values, const QString& fileName)
     }
 }
 
-}  // namespace Zelkar::App::detail
+}  // namespace Zelkar::App::storage

@@ -5,7 +5,7 @@
 #include "IniTextChecks_p.h"
 #include "Utf8IniCodec_p.h"
 
-namespace Zelkar::App::detail {
+namespace Zelkar::App::storage {
 
 void prepareIniText(QSettings& settings)
 {
@@ -28,4 +28,4 @@ IniReader::IniReader(const QSettings& settings) : m_settings(&settings) {}
 
 IniReader::~IniReader() = default;
 
-}  // namespace Zelkar::App::detail
+}  // namespace Zelkar::App::storage

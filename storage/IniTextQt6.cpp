@@ -28,7 +28,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace Zelkar::App::detail {
+namespace Zelkar::App::storage {
 
 namespace {
 
@@ -205,4 +205,4 @@ IniReader::IniReader(const QSettings& settings) : m_settings(&settings)
 
 IniReader::~IniReader() = default;
 
-}  // namespace Zelkar::App::detail
+}  // namespace Zelkar::App::storage

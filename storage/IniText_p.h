@@ -22,7 +22,7 @@
 //
 // Each function takes the QSettings of the storage that calls it, under that storage's lock.
 
-namespace Zelkar::App::detail {
+namespace Zelkar::App::storage {
 
 /// Call on a new QSettings before its first access.
 void prepareIniText(QSettings& settings);
@@ -56,4 +56,4 @@ private:
     std::unique_lock<std::mutex> m_lock;   // QSettings is reentrant, not thread-safe
 };
 
-}  // namespace Zelkar::App::detail
+}  // namespace Zelkar::App::storage

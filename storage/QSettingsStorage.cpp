@@ -108,7 +108,7 @@ std::string writeErrorReason(const QString& fileName)
 std::unique_ptr<QSettings> opened(std::unique_ptr<QSettings> settings)
 {
     const QString fileName = settings->fileName();
-    detail::prepareIniText(*settings);
+    storage::prepareIniText(*settings);
     try {
         settings->allKeys();
     } catch (const std::bad_alloc&) {
@@ -138,14 +138,14 @@ std::unique_ptr<QSettings> opened(std::unique_ptr<QSettings> settings)
     if (settings->status() == QSettings::FormatError) {
         const std::string message = "QSettingsStorage: cannot read " + nameOf(fileName)
             + ": Qt cannot parse it (QSettings::FormatError)";
-        detail::rememberRefusedFile(fileName, message);
+        storage::rememberRefusedFile(fileName, message);
         throw std::runtime_error(message);
     }
-    if (const std::optional<std::string> message = detail::refusalOf(fileName)) {
+    if (const std::optional<std::string> message = storage::refusalOf(fileName)) {
         throw std::runtime_error(*message);
     }
     if (readsAsIni(settings->format())) {
-        detail::adoptIniText(*settings);
+        storage::adoptIniText(*settings);
     }
     return settings;
 }
@@ -161,7 +161,7 @@ std::unique_ptr<QSettings> reopened(const QSettings& settings)
     } else {
         fresh = std::make_unique<QSettings>(settings.fileName(), settings.format());
     }
-    detail::prepareIniText(*fresh);
+    storage::prepareIniText(*fresh);
     return fresh;
 }
 
@@ -197,7 +197,7 @@ void QSettingsStorage::sync()
         m_settings = reopened(*m_settings);
     }
     m_settings->sync();
-    detail::afterIniSync(*m_settings);
+    storage::afterIniSync(*m_settings);
     const QString fileName = m_settings->fileName();
     switch (m_settings->status()) {
     case QSettings::NoError:
@@ -215,7 +215,7 @@ void QSettingsStorage::sync()
 std::vector<std::string> QSettingsStorage::keys() const
 {
     const std::lock_guard lock(m_mutex);
-    const QStringList stored = detail::IniReader(*m_settings)->allKeys();
+    const QStringList stored = storage::IniReader(*m_settings)->allKeys();
     std::vector<std::string> result;
     result.reserve(static_cast<std::size_t>(stored.size()));
     for (const QString& key : stored) {
@@ -237,7 +237,7 @@ void store(QSettings& settings, const std::string& key, const QVariant& value)
     if (namesNoValue(key)) {
         throw std::invalid_argument("QSettingsStorage: the key '" + key + "' names no value");
     }
-    detail::beforeIniChange(settings);
+    storage::beforeIniChange(settings);
     settings.setValue(toKey(key), value);
 }
 
@@ -247,49 +247,49 @@ QVariant load(const QSettings& settings, const std::string& key)
     if (namesNoValue(key)) {
         return {};
     }
-    return detail::IniReader(settings)->value(toKey(key));
+    return storage::IniReader(settings)->value(toKey(key));
 }
 
 }  // namespace
 
 void QSettingsStorage::setBool(const std::string& key, bool value)
 {
-    const QVariant stored = detail::variantFromBool(value);
+    const QVariant stored = storage::variantFromBool(value);
     const std::lock_guard lock(m_mutex);
     store(*m_settings, key, stored);
 }
 
 void QSettingsStorage::setInt(const std::string& key, std::int64_t value)
 {
-    const QVariant stored = detail::variantFromInt(value);
+    const QVariant stored = storage::variantFromInt(value);
     const std::lock_guard lock(m_mutex);
     store(*m_settings, key, stored);
 }
 
 void QSettingsStorage::setUInt(const std::string& key, std::uint64_t value)
 {
-    const QVariant stored = detail::variantFromUInt(value);
+    const QVariant stored = storage::variantFromUInt(value);
     const std::lock_guard lock(m_mutex);
     store(*m_settings, key, stored);
 }
 
 void QSettingsStorage::setDouble(const std::string& key, double value)
 {
-    const QVariant stored = detail::variantFromDouble(value);
+    const QVariant stored = storage::variantFromDouble(value);
     const std::lock_guard lock(m_mutex);
     store(*m_settings, key, stored);
 }
 
 void QSettingsStorage::setString(const std::string& key, const std::string& value)
 {
-    const QVariant stored = detail::variantFromText(value);
+    const QVariant stored = storage::variantFromText(value);
     const std::lock_guard lock(m_mutex);
     store(*m_settings, key, stored);
 }
 
 void QSettingsStorage::setBytes(const std::string& key, const ByteVector& value)
 {
-    const QVariant stored = detail::variantFromBytes(value);
+    const QVariant stored = storage::variantFromBytes(value);
     const std::lock_guard lock(m_mutex);
     store(*m_settings, key, stored);
 }
@@ -316,33 +316,33 @@ Kind loadAs(std::mutex& mutex, const std::unique_ptr<QSettings>& settings, const
 
 bool QSettingsStorage::getBool(const std::string& key, bool defaultValue) const
 {
-    return loadAs(m_mutex, m_settings, key, defaultValue, detail::boolFromVariant);
+    return loadAs(m_mutex, m_settings, key, defaultValue, storage::boolFromVariant);
 }
 
 std::int64_t QSettingsStorage::getInt(const std::string& key, std::int64_t defaultValue) const
 {
-    return loadAs(m_mutex, m_settings, key, defaultValue, detail::intFromVariant);
+    return loadAs(m_mutex, m_settings, key, defaultValue, storage::intFromVariant);
 }
 
 std::uint64_t QSettingsStorage::getUInt(const std::string& key, std::uint64_t defaultValue) const
 {
-    return loadAs(m_mutex, m_settings, key, defaultValue, detail::uintFromVariant);
+    return loadAs(m_mutex, m_settings, key, defaultValue, storage::uintFromVariant);
 }
 
 double QSettingsStorage::getDouble(const std::string& key, double defaultValue) const
 {
-    return loadAs(m_mutex, m_settings, key, defaultValue, detail::doubleFromVariant);
+    return loadAs(m_mutex, m_settings, key, defaultValue, storage::doubleFromVariant);
 }
 
 std::string QSettingsStorage::getString(const std::string& key,
                                         const std::string& defaultValue) const
 {
-    return loadAs(m_mutex, m_settings, key, defaultValue, detail::textFromVariant);
+    return loadAs(m_mutex, m_settings, key, defaultValue, storage::textFromVariant);
 }
 
 ByteVector QSettingsStorage::getBytes(const std::string& key, const ByteVector& defaultValue) const
 {
-    return loadAs(m_mutex, m_settings, key, defaultValue, detail::bytesFromVariant);
+    return loadAs(m_mutex, m_settings, key, defaultValue, storage::bytesFromVariant);
 }
 
 bool QSettingsStorage::contains(const std::string& key) const
@@ -352,7 +352,7 @@ bool QSettingsStorage::contains(const std::string& key) const
     }
     const QString qtKey = toKey(key);
     const std::lock_guard lock(m_mutex);
-    return detail::IniReader(*m_settings)->contains(qtKey);
+    return storage::IniReader(*m_settings)->contains(qtKey);
 }
 
 void QSettingsStorage::remove(const std::string& key)
@@ -362,7 +362,7 @@ void QSettingsStorage::remove(const std::string& key)
     }
     const QString qtKey = toKey(key);
     const std::lock_guard lock(m_mutex);
-    detail::beforeIniChange(*m_settings);
+    storage::beforeIniChange(*m_settings);
     m_settings->remove(qtKey);
 }
 

@@ -13,7 +13,7 @@
 #include <optional>
 #include <stdexcept>
 
-namespace Zelkar::App::detail {
+namespace Zelkar::App::storage {
 
 namespace {
 
@@ -262,4 +262,4 @@ ByteVector bytesFromVariant(const QVariant& stored, const std::string& key)
     throwMismatch(stored, key, "bytes");
 }
 
-}  // namespace Zelkar::App::detail
+}  // namespace Zelkar::App::storage

@@ -19,7 +19,7 @@
 // Every reader throws std::invalid_argument naming the key when the stored value does not
 // convert to the kind asked for, exactly and within range.
 
-namespace Zelkar::App::detail {
+namespace Zelkar::App::storage {
 
 QVariant variantFromBool(bool value);
 QVariant variantFromInt(std::int64_t value);
@@ -39,4 +39,4 @@ double doubleFromVariant(const QVariant& stored, const std::string& key);
 std::string textFromVariant(const QVariant& stored, const std::string& key);
 ByteVector bytesFromVariant(const QVariant& stored, const std::string& key);
 
-}  // namespace Zelkar::App::detail
+}  // namespace Zelkar::App::storage

@@ -6,7 +6,7 @@
 #include <map>
 #include <mutex>
 
-namespace Zelkar::App::detail {
+namespace Zelkar::App::storage {
 
 namespace {
 
@@ -54,4 +54,4 @@ std::optional<std::string> refusalOf(const QString& fileName)
     return found->second.message;
 }
 
-}  // namespace Zelkar::App::detail
+}  // namespace Zelkar::App::storage

@@ -13,11 +13,11 @@
 //
 // Safe for concurrent use.
 
-namespace Zelkar::App::detail {
+namespace Zelkar::App::storage {
 
 void rememberRefusedFile(const QString& fileName, const std::string& message);
 
 /// The message of the refusal when `fileName` was refused and has not changed since.
 std::optional<std::string> refusalOf(const QString& fileName);
 
-}  // namespace Zelkar::App::detail
+}  // namespace Zelkar::App::storage

@@ -9,7 +9,7 @@
 
 #include <cstddef>
 
-namespace Zelkar::App::detail {
+namespace Zelkar::App::storage {
 
 namespace {
 
@@ -141,4 +141,4 @@ QTextCodec* utf8IniCodec()
     return codec;
 }
 
-}  // namespace Zelkar::App::detail
+}  // namespace Zelkar::App::storage

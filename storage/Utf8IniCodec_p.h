@@ -17,9 +17,9 @@ class QTextCodec;
 // process ends. That is why it lives in the storage library and is made on first use, never by
 // merely loading a library.
 
-namespace Zelkar::App::detail {
+namespace Zelkar::App::storage {
 
 /// The codec, made and registered on the first call (thread-safe); owned by Qt.
 QTextCodec* utf8IniCodec();
 
-}  // namespace Zelkar::App::detail
+}  // namespace Zelkar::App::storage

@@ -2,7 +2,7 @@
 
 #include <QChar>
 
-namespace Zelkar::App::detail {
+namespace Zelkar::App::storage {
 
 namespace {
 
@@ -148,4 +148,4 @@ void appendUtf8(char32_t codePoint, QByteArray& bytes)
     }
 }
 
-}  // namespace Zelkar::App::detail
+}  // namespace Zelkar::App::storage

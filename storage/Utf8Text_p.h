@@ -12,7 +12,7 @@
 // as what they are, and reading never loses a byte: the Latin-1 character of every odd byte is
 // written back as its UTF-8, which reads as the same character.
 
-namespace Zelkar::App::detail {
+namespace Zelkar::App::storage {
 
 /// A well-formed UTF-8 sequence at the start of some bytes: its length (1 to 4) and the code
 /// point it encodes. `length` 0: the first byte begins none.
@@ -40,4 +40,4 @@ QByteArray latin1AsUtf8(const QByteArray& bytes);
 /// Appends the UTF-8 of `codePoint`, which is not a surrogate.
 void appendUtf8(char32_t codePoint, QByteArray& bytes);
 
-}  // namespace Zelkar::App::detail
+}  // namespace Zelkar::App::storage

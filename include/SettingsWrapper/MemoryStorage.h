@@ -12,17 +12,15 @@
 namespace Zelkar::App {
 
 /// A `SettingsStorage` that keeps its values in memory, for tests and for settings that live
-/// for one run of the application.
+/// for one run of the application. CMake target `SettingsWrapper::Storage`.
 ///
 /// One key space, six kinds of value: bool, signed integer, unsigned integer, double, text and
-/// bytes. Every value comes back exactly as it was set: doubles bit for bit (−0.0 and NaN
-/// payloads included; on x87 hosts a signalling NaN is quietened on its way out, as
-/// `SettingsStorage` says), text and bytes byte for byte (zero bytes included). A `get…` for a
-/// key that holds nothing returns its default.
+/// bytes. Every value reads back exactly as it was set: doubles bit for bit, text and bytes
+/// byte for byte. A `get…` for a key that holds nothing returns its default.
 ///
-/// Errors: a `get…` of another kind than the one stored under the key (`getBytes` on a key
-/// set with `setString`, `getUInt` on one set with `setInt`) throws `std::invalid_argument`
-/// naming the key and both kinds; out of memory is `std::bad_alloc`. A `set…` that throws
+/// Throws: a `get…` of another kind than the one stored under the key (`getBytes` on a key
+/// set with `setString`, `getUInt` on one set with `setInt`) throws std::invalid_argument
+/// naming the key and both kinds; out of memory is std::bad_alloc. A `set…` that throws
 /// leaves the old value in place.
 ///
 /// Thread safety: every operation may be called from several threads at once; readers run in

@@ -1,26 +1,26 @@
 #pragma once
 
-#include <SettingsWrapper/ByteArrayConverter.h>
+#include <SettingsWrapper/Types.h>
 
 #include <cstdint>
 #include <string>
 
 namespace Zelkar::App {
 
-/// The storage backend that settings are kept in, implemented by the application.
+/// The backend interface: where settings are kept. An application implements it, or uses one
+/// of the ready backends, `MemoryStorage` and `QSettingsStorage` (their own headers, CMake
+/// target `SettingsWrapper::Storage`). Nothing of it is defined inside the library.
 ///
 /// Keys are UTF-8. Arguments are references valid only during the call; a backend that needs
 /// them later keeps a copy. Results are new objects that belong to the caller.
 ///
-/// What the wrappers rely on: a `set…` keeps the value under the key, and a later matching
-/// `get…` with the same key returns a value with the same content; a `get…` for a key that
-/// holds nothing returns a value equal to the default it was given. Any operation may throw;
-/// the wrappers pass the exception on unchanged. Whether operations may overlap on several
-/// threads is the backend's own affair.
+/// What the wrappers rely on: a `set…` keeps the value under the key, and a later `get…` of
+/// the same kind with the same key returns a value with the same content; a `get…` for a key
+/// that holds nothing returns a value equal to the default it was given. Any operation may
+/// throw; the wrappers pass the exception on unchanged.
 ///
-/// On hosts that return floating-point values on the x87 stack (32-bit x86, the 32-bit
-/// Windows target among them) a signalling NaN returned by `getDouble` arrives with its quiet
-/// bit set, whatever the backend kept; every other pattern arrives exactly.
+/// Thread safety: whether operations may overlap on several threads is the backend's own
+/// affair; the wrappers take no lock.
 ///
 /// The order of the operations is part of the library's binary interface.
 class SettingsStorage {

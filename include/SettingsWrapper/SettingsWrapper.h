@@ -1,8 +1,12 @@
 #pragma once
 
+// The settings wrappers, with the byte codec and the backend interface: CMake target
+// SettingsWrapper::SettingsWrapper. The ready backends have headers of their own.
+
 #include <SettingsWrapper/ByteArrayConverter.h>
 #include <SettingsWrapper/SettingsStorage.h>
-#include <SettingsWrapper/detail/QtValueTypes.h>
+#include <SettingsWrapper/Types.h>
+#include <SettingsWrapper/detail/ExportableQtTypes.h>
 #include <SettingsWrapper/settingswrapper_export.h>
 
 #include <cstddef>
@@ -15,9 +19,6 @@
 namespace Zelkar::App {
 
 namespace detail {
-template <typename T>
-using SetArgument = std::conditional_t<std::is_fundamental_v<T>, T, const T&>;
-
 constexpr std::size_t alignUp(std::size_t offset, std::size_t alignment)
 {
     return (offset + alignment - 1) / alignment * alignment;
@@ -25,33 +26,23 @@ constexpr std::size_t alignUp(std::size_t offset, std::size_t alignment)
 }  // namespace detail
 
 /// One stored setting: a key, the value to use when nothing is stored, and a share of the
-/// backend that keeps it.
+/// backend that keeps it. Copies share the backend.
 ///
 /// `get` reads and converts on every call, `forceSet` converts and writes on every call;
-/// nothing is cached and the wrapper itself never changes. Each call makes exactly one backend
-/// call, through a share of the backend taken for that call, so the backend outlives the call
-/// even if every other share is released meanwhile.
+/// nothing is cached. Each call makes exactly one backend call, through a share of the backend
+/// taken for that call, so the backend outlives the call even if every other share is released
+/// meanwhile.
 ///
-/// `get` and `forceSet` are provided for:
-/// - `QByteArray`: stored with `setBytes`/`getBytes` as the array's bytes, exactly.
-/// - `QStringList`: stored with `setString`/`getString` as one line of ASCII text, each item's
-///   UTF-8 in standard Base64 and the items separated by single spaces. An empty list and a
-///   list of one empty item are both the empty text, and read back as an empty list. The
-///   default comes back only when the key holds nothing; any stored text reads back as some
-///   list (invalid Base64 or UTF-8 is decoded leniently).
-/// - `bool`: `setBool`/`getBool`.
-/// - `char`, `signed char`, `short`, `int`, `long`, `long long`: `setInt`/`getInt` (the
-///   host's `long`, as a number; not the codec's 4-byte form).
-/// - `unsigned char`, `unsigned short`, `unsigned int`, `unsigned long`,
-///   `unsigned long long`: `setUInt`/`getUInt`.
-/// - `float`, `double`: `setDouble`/`getDouble`.
-/// - `QString`: `setString`/`getString` with its UTF-8. The default comes back only when the
-///   key holds nothing; a stored empty string reads back as an empty string.
-/// A stored number outside the range of `T` throws `std::out_of_range` naming the key
+/// `get` and `forceSet` are defined inside the library for `QByteArray`, `QStringList`,
+/// `QString`, `bool`, the eleven character and integer types, `float` and `double`; any other
+/// `T` does not link. `isSet` and `reset` work for every `T`. Which backend operation each
+/// type uses and what it stores are in docs/stored-forms.md. The default comes back exactly
+/// when the backend holds nothing under the key: a stored empty `QString`, `QByteArray` or
+/// `QStringList` reads back empty (and so does a list of one empty item).
+///
+/// Throws: a stored number outside the range of `T` throws std::out_of_range naming the key
 /// (for `float`: a finite value beyond its largest magnitude); nothing is narrowed silently.
-/// `isSet` and `reset` work for every `T`.
-///
-/// Errors: whatever the backend, Qt or the UTF-8 layer throws passes through unchanged, and
+/// Whatever the backend, Qt or the UTF-8 layer throws passes through unchanged, and
 /// std::bad_alloc when memory runs out. After any failure the wrapper is unchanged and the
 /// backend's share count is back to what it was.
 ///
@@ -74,7 +65,7 @@ public:
     /// The stored value, or a copy of the default when the backend holds nothing for the key.
     T get() const;
     /// Writes `value`, on every call: nothing is compared with the default or what is stored.
-    void forceSet(detail::SetArgument<T> value);
+    void forceSet(detail::Argument<T> value);
 
     /// Whether the backend holds a value under the key (its `contains`).
     bool isSet() const
@@ -118,6 +109,7 @@ private:
     std::string m_key;
 };
 
+// The byte-array, string-list and string settings: each has a definition of its own.
 template <>
 SETTINGSWRAPPER_EXPORT QByteArray SettingsWrapper<QByteArray>::get() const;
 template <>
@@ -127,64 +119,41 @@ SETTINGSWRAPPER_EXPORT QStringList SettingsWrapper<QStringList>::get() const;
 template <>
 SETTINGSWRAPPER_EXPORT void SettingsWrapper<QStringList>::forceSet(const QStringList& value);
 template <>
-SETTINGSWRAPPER_EXPORT bool SettingsWrapper<bool>::get() const;
-template <>
-SETTINGSWRAPPER_EXPORT void SettingsWrapper<bool>::forceSet(bool value);
-template <>
-SETTINGSWRAPPER_EXPORT char SettingsWrapper<char>::get() const;
-template <>
-SETTINGSWRAPPER_EXPORT void SettingsWrapper<char>::forceSet(char value);
-template <>
-SETTINGSWRAPPER_EXPORT signed char SettingsWrapper<signed char>::get() const;
-template <>
-SETTINGSWRAPPER_EXPORT void SettingsWrapper<signed char>::forceSet(signed char value);
-template <>
-SETTINGSWRAPPER_EXPORT unsigned char SettingsWrapper<unsigned char>::get() const;
-template <>
-SETTINGSWRAPPER_EXPORT void SettingsWrapper<unsigned char>::forceSet(unsigned char value);
-template <>
-SETTINGSWRAPPER_EXPORT short SettingsWrapper<short>::get() const;
-template <>
-SETTINGSWRAPPER_EXPORT void SettingsWrapper<short>::forceSet(short value);
-template <>
-SETTINGSWRAPPER_EXPORT unsigned short SettingsWrapper<unsigned short>::get() const;
-template <>
-SETTINGSWRAPPER_EXPORT void SettingsWrapper<unsigned short>::forceSet(unsigned short value);
-template <>
-SETTINGSWRAPPER_EXPORT int SettingsWrapper<int>::get() const;
-template <>
-SETTINGSWRAPPER_EXPORT void SettingsWrapper<int>::forceSet(int value);
-template <>
-SETTINGSWRAPPER_EXPORT unsigned int SettingsWrapper<unsigned int>::get() const;
-template <>
-SETTINGSWRAPPER_EXPORT void SettingsWrapper<unsigned int>::forceSet(unsigned int value);
-template <>
-SETTINGSWRAPPER_EXPORT long SettingsWrapper<long>::get() const;
-template <>
-SETTINGSWRAPPER_EXPORT void SettingsWrapper<long>::forceSet(long value);
-template <>
-SETTINGSWRAPPER_EXPORT unsigned long SettingsWrapper<unsigned long>::get() const;
-template <>
-SETTINGSWRAPPER_EXPORT void SettingsWrapper<unsigned long>::forceSet(unsigned long value);
-template <>
-SETTINGSWRAPPER_EXPORT long long SettingsWrapper<long long>::get() const;
-template <>
-SETTINGSWRAPPER_EXPORT void SettingsWrapper<long long>::forceSet(long long value);
-template <>
-SETTINGSWRAPPER_EXPORT unsigned long long SettingsWrapper<unsigned long long>::get() const;
-template <>
-SETTINGSWRAPPER_EXPORT void SettingsWrapper<unsigned long long>::forceSet(unsigned long long value);
-template <>
-SETTINGSWRAPPER_EXPORT float SettingsWrapper<float>::get() const;
-template <>
-SETTINGSWRAPPER_EXPORT void SettingsWrapper<float>::forceSet(float value);
-template <>
-SETTINGSWRAPPER_EXPORT double SettingsWrapper<double>::get() const;
-template <>
-SETTINGSWRAPPER_EXPORT void SettingsWrapper<double>::forceSet(double value);
-template <>
 SETTINGSWRAPPER_EXPORT QString SettingsWrapper<QString>::get() const;
 template <>
 SETTINGSWRAPPER_EXPORT void SettingsWrapper<QString>::forceSet(const QString& value);
+
+// The typed settings: one definition, instantiated inside the library for each type.
+extern template SETTINGSWRAPPER_EXPORT bool SettingsWrapper<bool>::get() const;
+extern template SETTINGSWRAPPER_EXPORT void SettingsWrapper<bool>::forceSet(bool);
+extern template SETTINGSWRAPPER_EXPORT char SettingsWrapper<char>::get() const;
+extern template SETTINGSWRAPPER_EXPORT void SettingsWrapper<char>::forceSet(char);
+extern template SETTINGSWRAPPER_EXPORT signed char SettingsWrapper<signed char>::get() const;
+extern template SETTINGSWRAPPER_EXPORT void SettingsWrapper<signed char>::forceSet(signed char);
+extern template SETTINGSWRAPPER_EXPORT unsigned char SettingsWrapper<unsigned char>::get() const;
+extern template SETTINGSWRAPPER_EXPORT void SettingsWrapper<unsigned char>::forceSet(unsigned char);
+extern template SETTINGSWRAPPER_EXPORT short SettingsWrapper<short>::get() const;
+extern template SETTINGSWRAPPER_EXPORT void SettingsWrapper<short>::forceSet(short);
+extern template SETTINGSWRAPPER_EXPORT unsigned short SettingsWrapper<unsigned short>::get() const;
+extern template SETTINGSWRAPPER_EXPORT void
+SettingsWrapper<unsigned short>::forceSet(unsigned short);
+extern template SETTINGSWRAPPER_EXPORT int SettingsWrapper<int>::get() const;
+extern template SETTINGSWRAPPER_EXPORT void SettingsWrapper<int>::forceSet(int);
+extern template SETTINGSWRAPPER_EXPORT unsigned int SettingsWrapper<unsigned int>::get() const;
+extern template SETTINGSWRAPPER_EXPORT void SettingsWrapper<unsigned int>::forceSet(unsigned int);
+extern template SETTINGSWRAPPER_EXPORT long SettingsWrapper<long>::get() const;
+extern template SETTINGSWRAPPER_EXPORT void SettingsWrapper<long>::forceSet(long);
+extern template SETTINGSWRAPPER_EXPORT unsigned long SettingsWrapper<unsigned long>::get() const;
+extern template SETTINGSWRAPPER_EXPORT void SettingsWrapper<unsigned long>::forceSet(unsigned long);
+extern template SETTINGSWRAPPER_EXPORT long long SettingsWrapper<long long>::get() const;
+extern template SETTINGSWRAPPER_EXPORT void SettingsWrapper<long long>::forceSet(long long);
+extern template SETTINGSWRAPPER_EXPORT unsigned long long
+SettingsWrapper<unsigned long long>::get() const;
+extern template SETTINGSWRAPPER_EXPORT void
+SettingsWrapper<unsigned long long>::forceSet(unsigned long long);
+extern template SETTINGSWRAPPER_EXPORT float SettingsWrapper<float>::get() const;
+extern template SETTINGSWRAPPER_EXPORT void SettingsWrapper<float>::forceSet(float);
+extern template SETTINGSWRAPPER_EXPORT double SettingsWrapper<double>::get() const;
+extern template SETTINGSWRAPPER_EXPORT void SettingsWrapper<double>::forceSet(double);
 
 }  // namespace Zelkar::App

@@ -1,4 +1,4 @@
-#include "support/Hex.h"
+#include "support/hex.h"
 
 #include <SettingsWrapper/ByteArrayConverter.h>
 

@@ -1,4 +1,5 @@
-#include "support/Hex.h"
+#include "support/hex.h"
+#include "support/type_lists.h"
 
 #include <SettingsWrapper/ByteArrayConverter.h>
 
@@ -30,9 +31,7 @@ template <typename T>
 class ShortVector : public ::testing::Test {
 };
 
-using ScalarTypes
-    = ::testing::Types<signed char, char, unsigned char, short, unsigned short, int, unsigned int,
-                       long, unsigned long, long long, unsigned long long, float, double, bool>;
+using ScalarTypes = testing_support::AsArgumentsOf<::testing::Types, testing_support::ScalarTypes>;
 TYPED_TEST_SUITE(ShortVector, ScalarTypes);
 
 TYPED_TEST(ShortVector, DecodeThrowsWhenShorterThanWidthAndReadsNothingPastTheEnd)

@@ -1,8 +1,8 @@
 // The byte forms against bytes worked out by hand (and cross-checked with Python's struct
 // module, '<' formats): these must come out the same on every host.
 
-#include "support/Bits.h"
-#include "support/Hex.h"
+#include "support/bits.h"
+#include "support/hex.h"
 
 #include <SettingsWrapper/ByteArrayConverter.h>
 

@@ -1,4 +1,5 @@
-#include "support/Bits.h"
+#include "support/bits.h"
+#include "support/type_lists.h"
 
 #include <SettingsWrapper/ByteArrayConverter.h>
 
@@ -43,8 +44,7 @@ class IntegerRoundTrip : public ::testing::Test {
 };
 
 using IntegerTypes
-    = ::testing::Types<signed char, char, unsigned char, short, unsigned short, int, unsigned int,
-                       long, unsigned long, long long, unsigned long long, bool>;
+    = testing_support::AsArgumentsOf<::testing::Types, testing_support::IntegerTypes>;
 TYPED_TEST_SUITE(IntegerRoundTrip, IntegerTypes);
 
 TYPED_TEST(IntegerRoundTrip, DecodingTheEncodedFormGivesTheValueBack)

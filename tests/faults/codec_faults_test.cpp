@@ -1,4 +1,6 @@
-#include "FaultRun.h"
+#include "fault_run.h"
+
+#include "support/type_lists.h"
 
 #include <SettingsWrapper/ByteArrayConverter.h>
 
@@ -49,18 +51,8 @@ template <typename T>
 class ScalarCodecFaults : public ::testing::Test {
 };
 
-using ScalarTypes
-    = ::testing::Types<signed char, char, unsigned char, short, unsigned short, int, unsigned int,
-                       long, unsigned long, long long, unsigned long long, float, double, bool>;
-// GoogleTest's own names for the instantiations: their index in the type list.
-struct IndexNames {
-    template <typename T>
-    static std::string GetName(int index)
-    {
-        return std::to_string(index);
-    }
-};
-TYPED_TEST_SUITE(ScalarCodecFaults, ScalarTypes, IndexNames);
+using ScalarTypes = testing_support::AsArgumentsOf<::testing::Types, testing_support::ScalarTypes>;
+TYPED_TEST_SUITE(ScalarCodecFaults, ScalarTypes);
 
 TYPED_TEST(ScalarCodecFaults, EncodeFailsOnlyWithBadAllocAndThenSucceeds)
 {

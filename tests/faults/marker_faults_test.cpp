@@ -1,7 +1,7 @@
-#include "FaultRun.h"
+#include "fault_run.h"
 
-#include "support/RecordingStorage.h"
-#include "support/Text.h"
+#include "support/recording_storage.h"
+#include "support/text.h"
 
 #include <SettingsWrapper/SettingsWrapper.h>
 

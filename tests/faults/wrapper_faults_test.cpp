@@ -1,7 +1,8 @@
-#include "FaultRun.h"
+#include "fault_run.h"
 
-#include "support/RecordingStorage.h"
-#include "support/Text.h"
+#include "support/recording_storage.h"
+#include "support/text.h"
+#include "support/type_lists.h"
 
 #include <SettingsWrapper/MemoryStorage.h>
 #include <SettingsWrapper/QSettingsStorage.h>
@@ -85,12 +86,6 @@ struct Samples {
     }
 };
 
-// The wrappers over setString/setBytes run over the recording fake as well; the fake has no
-// typed operations.
-template <typename T>
-constexpr bool overTextOrBytes
-    = std::is_same_v<T, QString> || std::is_same_v<T, QStringList> || std::is_same_v<T, QByteArray>;
-
 struct Backend {
     std::string name;
     std::function<std::shared_ptr<SettingsStorage>()> make;
@@ -109,7 +104,7 @@ protected:
 
     std::vector<Backend> backends()
     {
-        std::vector<Backend> result{
+        return {
             {"MemoryStorage", [] { return std::make_shared<MemoryStorage>(); }},
             {"QSettingsStorage",
              [this] {
@@ -117,11 +112,8 @@ protected:
                      = m_directory.filePath(QStringLiteral("faults-%1.ini").arg(++m_files));
                  return std::make_shared<QSettingsStorage>(file);
              }},
+            {"RecordingStorage", [] { return RecordingStorage::create(); }},
         };
-        if constexpr (overTextOrBytes<T>) {
-            result.push_back({"RecordingStorage", [] { return RecordingStorage::create(); }});
-        }
-        return result;
     }
 
     static std::string name(const std::string& member, const Backend& backend,
@@ -155,18 +147,9 @@ private:
     int m_files = 0;
 };
 
-using ValueTypes = ::testing::Types<QByteArray, QStringList, QString, bool, char, signed char,
-                                    unsigned char, short, unsigned short, int, unsigned int, long,
-                                    unsigned long, long long, unsigned long long, float, double>;
-// GoogleTest's own names for the instantiations: their index in the type list.
-struct IndexNames {
-    template <typename T>
-    static std::string GetName(int index)
-    {
-        return std::to_string(index);
-    }
-};
-TYPED_TEST_SUITE(WrapperFaults, ValueTypes, IndexNames);
+using SettingTypes
+    = testing_support::AsArgumentsOf<::testing::Types, testing_support::SettingTypes>;
+TYPED_TEST_SUITE(WrapperFaults, SettingTypes);
 
 TYPED_TEST(WrapperFaults, GetOfAStoredValue)
 {
@@ -249,9 +232,6 @@ TYPED_TEST(WrapperFaults, IsSetAndReset)
 {
     using S = Samples<TypeParam>;
     for (const Backend& backend : this->backends()) {
-        if (backend.name == "RecordingStorage") {
-            continue;  // it refuses contains and remove
-        }
         const auto storage = backend.make();
         SettingsWrapper<TypeParam> wrapper(storage, this->key, S::fallback());
         const long shares = storage.use_count();

@@ -1,5 +1,5 @@
-#include "support/Hex.h"
-#include "support/RecordingStorage.h"
+#include "support/hex.h"
+#include "support/recording_storage.h"
 
 #include <SettingsWrapper/SettingsWrapper.h>
 

@@ -1,7 +1,7 @@
 #include <SettingsWrapper/MemoryStorage.h>
 #include <SettingsWrapper/SettingsWrapper.h>
 
-#include "support/Text.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -86,16 +86,9 @@ template <typename T>
 class SharedWrapperConcurrency : public ::testing::Test {
 };
 
+// One type of each kind of setting: string list, byte array, string and typed.
 using ValueTypes = ::testing::Types<QStringList, QByteArray, QString, long long>;
-// GoogleTest's own names for the instantiations: their index in the type list.
-struct IndexNames {
-    template <typename T>
-    static std::string GetName(int index)
-    {
-        return std::to_string(index);
-    }
-};
-TYPED_TEST_SUITE(SharedWrapperConcurrency, ValueTypes, IndexNames);
+TYPED_TEST_SUITE(SharedWrapperConcurrency, ValueTypes);
 
 // Every thread writes its own value and reads through the same wrapper: each read yields the
 // default (nothing written yet) or exactly one thread's value, never a mixture.

@@ -1,5 +1,5 @@
-#include "support/RecordingStorage.h"
-#include "support/Text.h"
+#include "support/recording_storage.h"
+#include "support/text.h"
 
 #include <SettingsWrapper/SettingsWrapper.h>
 
@@ -29,6 +29,7 @@ TEST(StringListFirstGet, ConcurrentFirstReadsShareOneMarker)
     threads.reserve(threadCount);
     for (int i = 0; i < threadCount; ++i) {
         threads.emplace_back([&, i] {
+            // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): each thread's own
             const SettingsWrapper<QStringList> copy = wrapper;
             waiting.fetch_sub(1);
             while (waiting.load() > 0) {

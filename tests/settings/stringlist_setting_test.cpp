@@ -1,5 +1,5 @@
-#include "support/RecordingStorage.h"
-#include "support/Text.h"
+#include "support/recording_storage.h"
+#include "support/text.h"
 
 #include <SettingsWrapper/SettingsWrapper.h>
 
@@ -10,7 +10,6 @@
 using testing_support::BackendError;
 using testing_support::list;
 using testing_support::RecordingStorage;
-using testing_support::text;
 using Zelkar::App::SettingsWrapper;
 
 namespace {

@@ -1,8 +1,10 @@
 #include <SettingsWrapper/MemoryStorage.h>
 #include <SettingsWrapper/SettingsWrapper.h>
 
-#include "support/Bits.h"
-#include "support/Text.h"
+#include "support/bits.h"
+#include "support/recording_storage.h"
+#include "support/text.h"
+#include "support/type_lists.h"
 
 #include <gtest/gtest.h>
 
@@ -17,112 +19,9 @@
 
 namespace {
 
-using Zelkar::App::ByteVector;
+using testing_support::RecordingStorage;
 using Zelkar::App::MemoryStorage;
-using Zelkar::App::SettingsStorage;
 using Zelkar::App::SettingsWrapper;
-
-// Forwards to a MemoryStorage and records which operations were called and how many strong
-// shares of itself existed during each call.
-class Recorder final : public SettingsStorage {
-public:
-    struct Call {
-        std::string operation;
-        long shares;
-    };
-
-    static std::shared_ptr<Recorder> create()
-    {
-        auto recorder = std::make_shared<Recorder>();
-        recorder->m_self = recorder;
-        return recorder;
-    }
-
-    MemoryStorage& inner() { return m_inner; }
-    const std::vector<Call>& calls() const { return m_calls; }
-    void clear() { m_calls.clear(); }
-
-    void setBool(const std::string& k, bool v) override
-    {
-        note("setBool");
-        m_inner.setBool(k, v);
-    }
-    void setInt(const std::string& k, std::int64_t v) override
-    {
-        note("setInt");
-        m_inner.setInt(k, v);
-    }
-    void setUInt(const std::string& k, std::uint64_t v) override
-    {
-        note("setUInt");
-        m_inner.setUInt(k, v);
-    }
-    void setDouble(const std::string& k, double v) override
-    {
-        note("setDouble");
-        m_inner.setDouble(k, v);
-    }
-    void setString(const std::string& k, const std::string& v) override
-    {
-        note("setString");
-        m_inner.setString(k, v);
-    }
-    void setBytes(const std::string& k, const ByteVector& v) override
-    {
-        note("setBytes");
-        m_inner.setBytes(k, v);
-    }
-    bool getBool(const std::string& k, bool d) const override
-    {
-        note("getBool");
-        return m_inner.getBool(k, d);
-    }
-    std::int64_t getInt(const std::string& k, std::int64_t d) const override
-    {
-        note("getInt");
-        return m_inner.getInt(k, d);
-    }
-    std::uint64_t getUInt(const std::string& k, std::uint64_t d) const override
-    {
-        note("getUInt");
-        return m_inner.getUInt(k, d);
-    }
-    double getDouble(const std::string& k, double d) const override
-    {
-        note("getDouble");
-        return m_inner.getDouble(k, d);
-    }
-    std::string getString(const std::string& k, const std::string& d) const override
-    {
-        note("getString");
-        return m_inner.getString(k, d);
-    }
-    ByteVector getBytes(const std::string& k, const ByteVector& d) const override
-    {
-        note("getBytes");
-        return m_inner.getBytes(k, d);
-    }
-    bool contains(const std::string& k) const override
-    {
-        note("contains");
-        return m_inner.contains(k);
-    }
-    void remove(const std::string& k) override
-    {
-        note("remove");
-        m_inner.remove(k);
-    }
-
-private:
-    void note(const char* operation) const
-    {
-        m_calls.push_back({operation, m_self.lock().use_count() - 1});
-    }
-
-    MemoryStorage m_inner;
-    std::weak_ptr<Recorder> m_self;
-    mutable std::vector<Call> m_calls;
-};
 
 // The backend operations that each typed setting must use.
 template <typename T>
@@ -189,17 +88,15 @@ template <typename T>
 class ScalarSetting : public ::testing::Test {
 };
 
-using ScalarTypes = ::testing::Types<bool, char, signed char, unsigned char, short, unsigned short,
-                                     int, unsigned int, long, unsigned long, long long,
-                                     unsigned long long, float, double>;
+using ScalarTypes = testing_support::AsArgumentsOf<::testing::Types, testing_support::ScalarTypes>;
 TYPED_TEST_SUITE(ScalarSetting, ScalarTypes);
 
 TYPED_TEST(ScalarSetting, RoundTripsItsLimitsWithOneBackendCallEach)
 {
     using T = TypeParam;
-    const auto recorder = Recorder::create();
+    const auto storage = RecordingStorage::create();
     const T defaultValue = std::numeric_limits<T>::max();
-    SettingsWrapper<T> setting(recorder, "scalar", defaultValue);
+    SettingsWrapper<T> setting(storage, "scalar", defaultValue);
 
     EXPECT_EQ(setting.get(), defaultValue);
     for (const T value : {std::numeric_limits<T>::lowest(), T(), T(1), defaultValue}) {
@@ -207,13 +104,13 @@ TYPED_TEST(ScalarSetting, RoundTripsItsLimitsWithOneBackendCallEach)
         EXPECT_EQ(setting.get(), value);
     }
 
-    ASSERT_EQ(recorder->calls().size(), 9U);
-    for (std::size_t i = 0; i < recorder->calls().size(); ++i) {
-        const Recorder::Call& call = recorder->calls()[i];
-        EXPECT_EQ(call.operation, i % 2 == 0 ? Operations<T>::get : Operations<T>::set) << i;
-        EXPECT_EQ(call.shares, 3) << "the test's, the wrapper's and the call's own";
+    const auto calls = storage->calls();
+    ASSERT_EQ(calls.size(), 9U);
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        EXPECT_EQ(calls[i].operation, i % 2 == 0 ? Operations<T>::get : Operations<T>::set) << i;
+        EXPECT_EQ(calls[i].sharesDuringCall, 3) << "the test's, the wrapper's and the call's own";
     }
-    EXPECT_EQ(recorder.use_count(), 2);
+    EXPECT_EQ(storage.use_count(), 2);
     EXPECT_EQ(setting.key(), "scalar");
     EXPECT_EQ(setting.defaultValue(), defaultValue);
 }
@@ -221,8 +118,8 @@ TYPED_TEST(ScalarSetting, RoundTripsItsLimitsWithOneBackendCallEach)
 TYPED_TEST(ScalarSetting, IsSetAndResetUseContainsAndRemove)
 {
     using T = TypeParam;
-    const auto recorder = Recorder::create();
-    SettingsWrapper<T> setting(recorder, "flag", T(1));
+    const auto storage = RecordingStorage::create();
+    SettingsWrapper<T> setting(storage, "flag", T(1));
 
     EXPECT_FALSE(setting.isSet());
     setting.forceSet(T());
@@ -232,12 +129,8 @@ TYPED_TEST(ScalarSetting, IsSetAndResetUseContainsAndRemove)
     EXPECT_FALSE(setting.isSet());
     EXPECT_EQ(setting.get(), T(1));
 
-    std::vector<std::string> operations;
-    for (const Recorder::Call& call : recorder->calls()) {
-        operations.push_back(call.operation);
-    }
     EXPECT_EQ(
-        operations,
+        storage->operations(),
         (std::vector<std::string>{"contains", Operations<T>::set, "contains", Operations<T>::get,
                                   "remove", "contains", Operations<T>::get}));
 }
@@ -344,19 +237,20 @@ TEST(ScalarSetting, FloatingValuesKeepTheirBits)
 
 TEST(StringSetting, AbsentYieldsTheDefaultAndEmptyStaysEmpty)
 {
-    const auto recorder = Recorder::create();
+    const auto storage = RecordingStorage::create();
     const QString defaultValue = QString::fromUtf8("Zürich");
-    SettingsWrapper<QString> setting(recorder, "city", defaultValue);
+    SettingsWrapper<QString> setting(storage, "city", defaultValue);
 
     EXPECT_EQ(setting.get(), defaultValue);
     setting.forceSet(QString());
-    EXPECT_EQ(recorder->inner().getString("city", "absent"), "");
     EXPECT_EQ(setting.get(), QString());
 
-    ASSERT_EQ(recorder->calls().size(), 3U);
-    EXPECT_EQ(recorder->calls()[0].operation, "getString");
-    EXPECT_EQ(recorder->calls()[1].operation, "setString");
-    EXPECT_EQ(recorder->calls()[2].operation, "getString");
+    const auto calls = storage->calls();
+    ASSERT_EQ(calls.size(), 3U);
+    EXPECT_EQ(calls[0].operation, "getString");
+    EXPECT_EQ(calls[1].operation, "setString");
+    EXPECT_EQ(calls[1].text, "") << "an empty text, not nothing";
+    EXPECT_EQ(calls[2].operation, "getString");
 }
 
 TEST(StringSetting, TextTravelsAsItsUtf8)

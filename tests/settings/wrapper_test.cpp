@@ -1,4 +1,4 @@
-#include "support/RecordingStorage.h"
+#include "support/recording_storage.h"
 
 #include <SettingsWrapper/SettingsWrapper.h>
 
@@ -29,8 +29,8 @@ TEST(Wrapper, CopiesShareTheBackend)
     const auto storage = RecordingStorage::create();
     {
         const SettingsWrapper<QStringList> original(storage, "recent", {QStringLiteral("a")});
-        const SettingsWrapper<QStringList> copy
-            = original;  // NOLINT(performance-unnecessary-copy-initialization)
+        // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is the test
+        const SettingsWrapper<QStringList> copy = original;
         EXPECT_EQ(copy.storage(), original.storage());
         EXPECT_EQ(copy.key(), original.key());
         EXPECT_EQ(storage.use_count(), 3);
@@ -46,6 +46,7 @@ TEST(Wrapper, LeadingMemberIsOneWordAndTheOthersFollowInOrder)
     const auto storage = RecordingStorage::create();
     const SettingsWrapper<QByteArray> wrapper(storage, "k");
     std::uint32_t leading = 1;
+    // NOLINTNEXTLINE(bugprone-undefined-memory-manipulation): reads the object's first bytes
     std::memcpy(&leading, &wrapper, sizeof leading);
     EXPECT_EQ(leading, 0U);
     EXPECT_GE(sizeof(SettingsWrapper<QByteArray>),

@@ -1,6 +1,6 @@
 // encode and decode: the byte forms of ByteArrayConverter, in hex.
 
-#include "Tool.h"
+#include "tool.h"
 
 #include <gtest/gtest.h>
 

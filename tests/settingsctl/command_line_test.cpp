@@ -1,6 +1,6 @@
 // --help and --version.
 
-#include "Tool.h"
+#include "tool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Operations that fail on the file or on what it holds: exit status 1, a message naming the
 // file or the key, and the file exactly as it was.
 
-#include "Tool.h"
+#include "tool.h"
 
 #include <QFile>
 #include <QStandardPaths>

@@ -1,6 +1,6 @@
 // get, set, unset, keys and dump on real INI files, one process per call.
 
-#include "Tool.h"
+#include "tool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Bad input: exit status 2, a message on standard error naming what was wrong, nothing on
 // standard output, and the settings file exactly as it was.
 
-#include "Tool.h"
+#include "tool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Backends.h"
-#include "StoredValues.h"
+#include "backends.h"
+#include "stored_values.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <SettingsWrapper/QSettingsStorage.h>
 
-#include "support/Hex.h"
+#include "support/hex.h"
 
 #include <QByteArray>
 #include <QFile>

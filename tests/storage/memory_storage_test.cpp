@@ -1,6 +1,6 @@
 #include <SettingsWrapper/MemoryStorage.h>
 
-#include "StoredValues.h"
+#include "stored_values.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 //                      (Qt 5: with the UTF-8 INI codec)
 //   write-without-codec  Qt 5 only: the same, without an INI codec (\x escapes)
 
-#include "StoredValues.h"
+#include "stored_values.h"
 
 #include <QByteArray>
 #include <QSettings>

@@ -1,7 +1,7 @@
 #include <SettingsWrapper/QSettingsStorage.h>
 
-#include "StoredValues.h"
-#include "support/Emulator.h"
+#include "stored_values.h"
+#include "support/emulator.h"
 
 #include <QByteArray>
 #include <QDateTime>

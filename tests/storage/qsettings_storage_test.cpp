@@ -1,6 +1,6 @@
 #include <SettingsWrapper/QSettingsStorage.h>
 
-#include "StoredValues.h"
+#include "stored_values.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -17,7 +17,7 @@
 
 #include <SettingsWrapper/QSettingsStorage.h>
 
-#include "StoredValues.h"
+#include "stored_values.h"
 
 #include <QString>
 

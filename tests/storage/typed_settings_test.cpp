@@ -1,8 +1,9 @@
 #include <SettingsWrapper/SettingsWrapper.h>
 
-#include "Backends.h"
-#include "support/Bits.h"
-#include "support/Text.h"
+#include "backends.h"
+#include "support/bits.h"
+#include "support/text.h"
+#include "support/type_lists.h"
 
 #include <gtest/gtest.h>
 
@@ -82,12 +83,6 @@ void expectIntegerRoundTrips(const std::shared_ptr<SettingsStorage>& storage)
     expectRoundTrips(storage, T(42), values);
 }
 
-template <typename... T>
-void expectIntegersRoundTrip(const std::shared_ptr<SettingsStorage>& storage)
-{
-    (expectIntegerRoundTrips<T>(storage), ...);
-}
-
 template <typename T>
 void expectFloatingRoundTrips(const std::shared_ptr<SettingsStorage>& storage)
 {
@@ -109,9 +104,9 @@ TYPED_TEST(TypedSettings, BoolRoundTrips)
 
 TYPED_TEST(TypedSettings, EveryCharacterAndIntegerTypeRoundTripsItsWholeRange)
 {
-    expectIntegersRoundTrip<char, signed char, unsigned char, short, unsigned short, int,
-                            unsigned int, long, unsigned long, long long, unsigned long long>(
-        this->storage);
+    testing_support::forEachType(testing_support::CharacterAndIntegerTypes{}, [this](auto tag) {
+        expectIntegerRoundTrips<typename decltype(tag)::type>(this->storage);
+    });
 }
 
 TYPED_TEST(TypedSettings, FloatAndDoubleRoundTripBitForBit)

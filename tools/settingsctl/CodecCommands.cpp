@@ -1,7 +1,8 @@
 #include "Commands_p.h"
+#include "FormatValue_p.h"
 #include "Hex_p.h"
+#include "ParseValue_p.h"
 #include "UsageError_p.h"
-#include "ValueText_p.h"
 
 #include <SettingsWrapper/ByteArrayConverter.h>
 
@@ -52,7 +53,7 @@ void runDecode(const Invocation& invocation, std::ostream& out)
                 // likely the wrong type than a value worth showing.
                 const std::size_t width = ByteArrayConverter<T>()(T{}).size();
                 if (bytes.size() != width) {
-                    throw UsageError(std::string(typeName(invocation.type)) + " takes "
+                    throw UsageError(std::string(typeOptionName(invocation.type)) + " takes "
                                      + std::to_string(width) + (width == 1 ? " byte" : " bytes")
                                      + ", got " + std::to_string(bytes.size()) + ": '"
                                      + invocation.values.constFirst().toUtf8().toStdString() + "'");

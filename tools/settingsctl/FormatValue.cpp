@@ -1,5 +1,6 @@
+#include "FormatValue_p.h"
+
 #include "Hex_p.h"
-#include "ValueText_p.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,7 @@
+#include "ParseValue_p.h"
+
 #include "Hex_p.h"
 #include "UsageError_p.h"
-#include "ValueText_p.h"
 #include "ValueType_p.h"
 
 #include <charconv>
@@ -25,13 +26,13 @@ std::string withArticle(std::string_view name)
 template <typename T>
 [[noreturn]] void throwNotA(const std::string& text)
 {
-    throw UsageError("not " + withArticle(typeName(valueTypeOf<T>())) + ": '" + text + "'");
+    throw UsageError("not " + withArticle(typeOptionName(valueTypeOf<T>())) + ": '" + text + "'");
 }
 
 template <typename T, typename Limit>
 [[noreturn]] void throwOutOfRange(const std::string& text, Limit lowest, Limit highest)
 {
-    throw UsageError("out of range for " + std::string(typeName(valueTypeOf<T>())) + " ("
+    throw UsageError("out of range for " + std::string(typeOptionName(valueTypeOf<T>())) + " ("
                      + std::to_string(lowest) + " to " + std::to_string(highest) + "): '" + text
                      + "'");
 }
@@ -39,8 +40,8 @@ template <typename T, typename Limit>
 template <typename T>
 [[noreturn]] void throwOutOfRange(const std::string& text)
 {
-    throw UsageError("out of range for " + std::string(typeName(valueTypeOf<T>())) + ": '" + text
-                     + "'");
+    throw UsageError("out of range for " + std::string(typeOptionName(valueTypeOf<T>())) + ": '"
+                     + text + "'");
 }
 
 // The whole text must be the number: from_chars stops at the first character it cannot use,

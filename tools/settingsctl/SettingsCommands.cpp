@@ -1,7 +1,8 @@
 #include "Commands_p.h"
+#include "DumpText_p.h"
+#include "FormatValue_p.h"
+#include "ParseValue_p.h"
 #include "Storage_p.h"
-#include "StoredText_p.h"
-#include "ValueText_p.h"
 
 #include <SettingsWrapper/SettingsWrapper.h>
 
@@ -105,7 +106,7 @@ void runDump(const Invocation& invocation, std::ostream& out)
 {
     const auto storage = openStorage(invocation.location);
     for (const std::string& key : sortedKeys(*storage)) {
-        out << escapeControls(key) << '\t' << storedText(*storage, key) << '\n';
+        out << escapeControls(key) << '\t' << dumpText(*storage, key) << '\n';
     }
 }
 

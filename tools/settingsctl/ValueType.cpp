@@ -35,7 +35,7 @@ constexpr std::array<NamedType, 17> namedTypes{{
 
 }  // namespace
 
-std::string_view typeName(ValueType type)
+std::string_view typeOptionName(ValueType type)
 {
     const auto* const found = std::find_if(namedTypes.begin(), namedTypes.end(),
                                            [type](const NamedType& t) { return t.type == type; });

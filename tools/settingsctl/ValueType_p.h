@@ -33,7 +33,7 @@ enum class ValueType {
 };
 
 /// The `--type` name of `type` (`int`, `ulonglong`, `strings`, ...).
-std::string_view typeName(ValueType type);
+std::string_view typeOptionName(ValueType type);
 /// The type named `name`, if there is one.
 std::optional<ValueType> typeNamed(std::string_view name);
 /// Every `--type` name, separated by ", ", for messages and the help text.

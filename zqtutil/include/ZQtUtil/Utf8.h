@@ -6,6 +6,10 @@
 
 #include <string>
 
+// UTF-8 conversions between QString and std::string, in the library `ZQtUtil` (CMake target
+// `SettingsWrapper::ZQtUtil`). Both functions keep no state and may be called from any number
+// of threads at once.
+
 namespace Zelkar::Util {
 
 /// The UTF-8 bytes of `text`, in a narrow string. Unpaired surrogates become U+FFFD, as

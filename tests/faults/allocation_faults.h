@@ -4,7 +4,7 @@
 
 // Makes chosen heap allocations of the calling thread fail.
 //
-// Linking AllocationFaults.cpp into a test program replaces malloc, calloc, realloc, the
+// Linking allocation_faults.cpp into a test program replaces malloc, calloc, realloc, the
 // aligned allocators and every form of operator new for the whole process, Qt and the
 // standard library included: a failing malloc returns null (Qt then throws std::bad_alloc),
 // a failing operator new throws std::bad_alloc. Disarmed, every request goes straight to the

@@ -4,7 +4,7 @@
 
 #include <SettingsWrapper/ByteArrayConverter.h>
 
-#include "type_name_p.h"
+#include "TypeName_p.h"
 
 #include <QtEndian>
 

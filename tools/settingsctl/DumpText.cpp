@@ -1,4 +1,4 @@
-#include "StoredText_p.h"
+#include "DumpText_p.h"
 
 #include "Hex_p.h"
 
@@ -40,7 +40,7 @@ std::string escapeControls(std::string_view text)
     return escaped;
 }
 
-std::string storedText(const Zelkar::App::QSettingsStorage& storage, const std::string& key)
+std::string dumpText(const Zelkar::App::QSettingsStorage& storage, const std::string& key)
 {
     try {
         return escapeControls(storage.getString(key, std::string()));

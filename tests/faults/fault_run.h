@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AllocationFaults.h"
+#include "allocation_faults.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include <SettingsWrapper/SettingsStorage.h>
 
-#include "support/Bits.h"
-#include "support/Hex.h"
+#include "support/bits.h"
+#include "support/hex.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "FaultRun.h"
+#include "fault_run.h"
 
 #include <cstdio>
 #include <string>

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <string>
-
 namespace settingsctl {
 
 /// The range that `long` and `unsigned long` take: the host's, when a setting stores them as
@@ -21,11 +19,5 @@ enum class LongRange { Host, FourBytes };
 /// of that form or its value lies outside the type's range.
 template <typename T>
 T parseValue(const QString& text, LongRange range = LongRange::Host);
-
-/// `value` in the tool's text form, as UTF-8: `true`/`false`; numbers in decimal;
-/// `float`/`double` in the shortest form that reads back to the same value (`-0` keeps its
-/// sign; `inf`, `-inf`, `nan`); text as it is; bytes as lower-case hex.
-template <typename T>
-std::string formatValue(const T& value);
 
 }  // namespace settingsctl

@@ -1,4 +1,4 @@
-#include "bytearray_codec_p.h"
+#include "ByteArrayCodec_p.h"
 
 #include <limits>
 #include <stdexcept>

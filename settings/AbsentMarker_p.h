@@ -1,6 +1,6 @@
 #pragma once
 
-#include "share_p.h"
+#include "Share_p.h"
 
 #include <SettingsWrapper/SettingsStorage.h>
 

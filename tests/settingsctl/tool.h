@@ -3,8 +3,8 @@
 // Runs settingsctl in a process of its own, the way a user would, and gives each test a
 // temporary folder for its settings files.
 
-#include "ToolLocation.h"
-#include "support/Emulator.h"
+#include "support/emulator.h"
+#include "tool_location.h"
 
 #include <QByteArray>
 #include <QFile>

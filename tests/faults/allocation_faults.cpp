@@ -1,4 +1,4 @@
-#include "AllocationFaults.h"
+#include "allocation_faults.h"
 
 #include <dlfcn.h>
 #include <malloc.h>

@@ -17,6 +17,6 @@ std::string escapeControls(std::string_view text);
 ///
 /// The storage reads a value only as the kind it is stored as (bytes do not read as text, nor
 /// text as bytes), which tells the two apart. Throws what the storage throws otherwise.
-std::string storedText(const Zelkar::App::QSettingsStorage& storage, const std::string& key);
+std::string dumpText(const Zelkar::App::QSettingsStorage& storage, const std::string& key);
 
 }  // namespace settingsctl
