@@ -36,6 +36,10 @@ function(settingswrapper_add_library target)
         VISIBILITY_INLINES_HIDDEN ON
         INSTALL_RPATH "$ORIGIN"
         BUILD_RPATH_USE_ORIGIN ON)
+    # A DLL is named as its library (SettingsWrapper.dll), with MinGW as with MSVC.
+    if(WIN32)
+        set_target_properties(${target} PROPERTIES PREFIX "")
+    endif()
     target_compile_features(${target} PUBLIC cxx_std_17)
     target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:settingswrapper_build_flags>)
 

@@ -1,6 +1,7 @@
 #include <SettingsWrapper/MemoryStorage.h>
 
 #include <mutex>
+#include <shared_mutex>
 #include <stdexcept>
 #include <type_traits>
 
@@ -37,7 +38,7 @@ const char* storedKindName(const Variant& value)
 // Builds the new value before taking the lock, so a failed copy leaves the old value and
 // the lock is held only for the move.
 template <typename Map, typename Kind>
-void store(std::shared_mutex& mutex, Map& values, const std::string& key, Kind value)
+void store(detail::SharedMutex& mutex, Map& values, const std::string& key, Kind value)
 {
     typename Map::mapped_type stored(std::in_place_type<Kind>, std::move(value));
     const std::unique_lock lock(mutex);
@@ -50,7 +51,7 @@ void store(std::shared_mutex& mutex, Map& values, const std::string& key, Kind v
 }
 
 template <typename Kind, typename Map>
-Kind load(std::shared_mutex& mutex, const Map& values, const std::string& key,
+Kind load(detail::SharedMutex& mutex, const Map& values, const std::string& key,
           const Kind& defaultValue)
 {
     const std::shared_lock lock(mutex);

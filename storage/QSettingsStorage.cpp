@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QVariant>
 
+#include <mutex>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -298,8 +299,8 @@ namespace {
 
 // The conversion runs after the lock is released: the QVariant is a copy.
 template <typename Kind, typename Convert>
-Kind loadAs(std::mutex& mutex, const std::unique_ptr<QSettings>& settings, const std::string& key,
-            const Kind& defaultValue, Convert convert)
+Kind loadAs(detail::Mutex& mutex, const std::unique_ptr<QSettings>& settings,
+            const std::string& key, const Kind& defaultValue, Convert convert)
 {
     QVariant stored;
     {

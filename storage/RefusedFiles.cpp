@@ -1,5 +1,7 @@
 #include "RefusedFiles_p.h"
 
+#include <SettingsWrapper/detail/StorageLock.h>
+
 #include <QDateTime>
 #include <QFileInfo>
 
@@ -17,7 +19,7 @@ struct Refusal {
 };
 
 struct Registry {
-    std::mutex mutex;
+    detail::Mutex mutex;
     std::map<QString, Refusal> files;  // by absolute path, as Qt keys its own cache
 };
 

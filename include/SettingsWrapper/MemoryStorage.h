@@ -1,11 +1,11 @@
 #pragma once
 
 #include <SettingsWrapper/SettingsStorage.h>
+#include <SettingsWrapper/detail/StorageLock.h>
 #include <SettingsWrapper/settingswrapper_storage_export.h>
 
 #include <cstdint>
 #include <map>
-#include <shared_mutex>
 #include <string>
 #include <variant>
 
@@ -50,7 +50,7 @@ public:
 private:
     using Value = std::variant<bool, std::int64_t, std::uint64_t, double, std::string, ByteVector>;
 
-    mutable std::shared_mutex m_mutex;
+    mutable detail::SharedMutex m_mutex;
     std::map<std::string, Value, std::less<>> m_values;
 };
 

@@ -2,13 +2,13 @@
 
 #include <SettingsWrapper/SettingsStorage.h>
 #include <SettingsWrapper/detail/ExportableQtTypes.h>
+#include <SettingsWrapper/detail/StorageLock.h>
 #include <SettingsWrapper/settingswrapper_storage_export.h>
 
 #include <QSettings>
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -77,7 +77,7 @@ public:
     void remove(const std::string& key) override;
 
 private:
-    mutable std::mutex m_mutex;
+    mutable detail::Mutex m_mutex;
     std::unique_ptr<QSettings> m_settings;
 };
 

@@ -36,5 +36,10 @@ run(${CMAKE_COMMAND} -S ${CONSUMER_SOURCE} -B ${consumer_build} -G ${GENERATOR} 
     -DSETTINGSWRAPPER_PACKAGE=${PACKAGE}
     "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${CXX_FLAGS}")
 run(${CMAKE_COMMAND} --build ${consumer_build})
+if(WINDOWS)
+    # Windows finds a program's DLLs beside it, not beside the DLLs that need them.
+    file(GLOB dlls ${prefix}/bin/*.dll)
+    file(COPY ${dlls} DESTINATION ${consumer_build})
+endif()
 # No LD_LIBRARY_PATH: the installed library must find its siblings by itself.
-run(${emulator} ${consumer_build}/settings_consumer)
+run(${emulator} ${consumer_build}/settings_consumer${EXE_SUFFIX})

@@ -10,7 +10,10 @@
 
 #include <ostream>
 #include <string>
+
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -106,13 +109,23 @@ TEST_F(ToolTest, OutputThatCannotBeWrittenFails)
     EXPECT_TRUE(tool::contains(result.err, "cannot write to standard output")) << result;
 }
 
+// Root reads and writes files whatever their mode; Windows has no such user.
+bool runsAsRoot()
+{
+#ifdef _WIN32
+    return false;
+#else
+    return geteuid() == 0;
+#endif
+}
+
 // Permissions stop the owner only without CAP_DAC_OVERRIDE; root (as in CI) keeps it unless
 // the tool runs with an empty capability bounding set.
 class PermissionTest : public ToolTest {
 protected:
     void SetUp() override
     {
-        if (geteuid() != 0) {
+        if (!runsAsRoot()) {
             return;
         }
         const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
@@ -133,6 +146,10 @@ protected:
 
 TEST_F(PermissionTest, UnreadableFileFailsAndIsLeftAlone)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows only an access control list keeps a file's owner from reading "
+                    "it; a file's mode is its read-only attribute";
+#endif
     write(file(), "[General]\nvolume=1\n");
     ASSERT_TRUE(QFile::setPermissions(tool::qt(file()), QFileDevice::Permissions()));
     for (const Arguments& arguments :

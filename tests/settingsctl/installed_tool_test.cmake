@@ -1,7 +1,8 @@
 # Installs the package into a scratch prefix, moves the prefix elsewhere and runs the
 # installed tool (TOOL, its path in the prefix) there without LD_LIBRARY_PATH: its RUNPATH must
 # lead to the libraries of the prefix it sits in, wherever that is. EMULATOR_FILE sets
-# `emulator`, the cross build's emulator (empty natively).
+# `emulator`, the cross build's emulator (empty natively). On Windows the DLLs are installed
+# beside the tool.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
 include(${EMULATOR_FILE})
 file(REMOVE_RECURSE ${WORK_DIR})

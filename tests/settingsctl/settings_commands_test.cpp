@@ -2,6 +2,8 @@
 
 #include "tool.h"
 
+#include <QSettings>
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -206,7 +208,7 @@ TEST_F(ToolTest, SetOverwritesAndWritesNumbersAsQtDoes)
     ASSERT_EQ(set("volume", "int", {"-42"}).exitCode, 0);
     ASSERT_EQ(set("window/visible", "bool", {"true"}).exitCode, 0);
     EXPECT_EQ(get("volume", "int").out, "-42\n");
-    const QByteArray text = contents(file());
+    const QByteArray text = lines(file());
     EXPECT_TRUE(text.contains("volume=-42\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("[window]\nvisible=true\n")) << text.toStdString();
 }
@@ -287,7 +289,14 @@ TEST_F(ToolTest, OrganizationAndApplicationUseTheStandardLocation)
     Arguments getVolume{"get", "volume", "--type", "int"};
     getVolume.insert(getVolume.end(), where.begin(), where.end());
     EXPECT_EQ(run(getVolume, launch).out, "42\n");
+#ifdef Q_OS_WIN
+    // The user's part of the registry.
+    QSettings native(QStringLiteral("Zelkar Test"), QStringLiteral("Demo"));
+    EXPECT_EQ(native.value(QStringLiteral("volume")).toLongLong(), 42);
+    native.clear();
+#else
     EXPECT_TRUE(contents(path("config/Zelkar Test/Demo.conf")).contains("volume=42"));
+#endif
 }
 
 }  // namespace

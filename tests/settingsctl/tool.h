@@ -139,6 +139,17 @@ protected:
         return file.readAll();
     }
 
+    /// The file's lines, each ended by '\n' whatever line end the platform's Qt writes
+    /// ("\r\n" on Windows).
+    static QByteArray lines(const std::string& name)
+    {
+        QFile file(qt(name));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            return {};
+        }
+        return file.readAll();
+    }
+
     static void write(const std::string& name, const QByteArray& bytes)
     {
         QFile file(qt(name));

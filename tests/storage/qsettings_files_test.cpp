@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <stdexcept>
 #include <string>
@@ -36,6 +38,16 @@ struct ProbeResult {
     std::string output;
 };
 
+// Root reads and writes files whatever their mode; Windows has no such user.
+bool runsAsRoot()
+{
+#ifdef _WIN32
+    return false;
+#else
+    return ::geteuid() == 0;
+#endif
+}
+
 // Runs storage_probe. `withoutPrivileges`: as root, through setpriv with every capability
 // dropped, so that root is held to the file modes like any other owner (root otherwise reads
 // and writes files whatever their mode).
@@ -43,7 +55,7 @@ struct ProbeResult {
 ProbeResult runProbe(const QStringList& arguments, bool withoutPrivileges = false)
 {
     QStringList command;
-    if (withoutPrivileges && ::geteuid() == 0) {
+    if (withoutPrivileges && runsAsRoot()) {
         command << QStringLiteral("setpriv") << QStringLiteral("--inh-caps=-all")
                 << QStringLiteral("--bounding-set=-all") << QStringLiteral("--no-new-privs");
     }
@@ -95,6 +107,14 @@ FileState stateOf(const QString& path)
     }
     state.modified = QFileInfo(path).lastModified();
     return state;
+}
+
+// The file's lines, each ended by '\n' whatever line end the platform's Qt writes ("\r\n" on
+// Windows).
+QByteArray linesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly | QIODevice::Text) ? file.readAll() : QByteArray();
 }
 
 bool contains(const std::string& text, const std::string& part)
@@ -237,6 +257,10 @@ TEST_F(QSettingsFilesTest, AFolderInPlaceOfTheFileIsRefused)
 
 TEST_F(QSettingsFilesTest, AnUnreadableFileIsRefusedAndLeftUntouched)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows only an access control list keeps a file's owner from reading "
+                    "it; a file's mode is its read-only attribute";
+#endif
     if (const std::string why = whyNotUnprivileged(); !why.empty()) {
         GTEST_SKIP() << why;
     }
@@ -276,6 +300,10 @@ TEST_F(QSettingsFilesTest, SyncReportsAReadOnlyFile)
 
 TEST_F(QSettingsFilesTest, SyncReportsAFolderThatCannotBeCreated)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows a read-only folder still takes new entries; only an access "
+                    "control list keeps them out";
+#endif
     if (const std::string why = whyNotUnprivileged(); !why.empty()) {
         GTEST_SKIP() << why;
     }
@@ -323,7 +351,7 @@ TEST_F(QSettingsFilesTest, SyncWorksAgainOnceTheFolderCanBeCreated)
     ASSERT_TRUE(QFile::remove(blocker));
     storage.setInt("later", 7);
     EXPECT_NO_THROW(storage.sync());
-    const QByteArray text = stateOf(blocked).bytes;
+    const QByteArray text = linesOf(blocked);
     EXPECT_TRUE(text.contains("volume=42\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("later=7\n")) << text.toStdString();
 }

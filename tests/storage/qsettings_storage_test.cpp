@@ -29,10 +29,12 @@ using Zelkar::App::QSettingsStorage;
 
 class QSettingsStorageTest : public ::testing::Test {
 protected:
+    // The file's lines, each ended by '\n' whatever line end the platform's Qt writes
+    // ("\r\n" on Windows).
     QByteArray fileText() const
     {
         QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return file.open(QIODevice::ReadOnly | QIODevice::Text) ? file.readAll() : QByteArray();
     }
     void writeFile(const QByteArray& text) const
     {
@@ -242,18 +244,32 @@ TEST_F(QSettingsStorageTest, KeysThatNameNoValueAreRefusedOrHarmless)
     EXPECT_EQ(storage.getInt("kept", 0), 1);
 }
 
-TEST_F(QSettingsStorageTest, OrganizationAndApplicationUseTheNativeUserFile)
+// The native user settings are a file on Linux (moved into the test's folder here) and a key of
+// the user's part of the registry on Windows; fileName() names either.
+TEST_F(QSettingsStorageTest, OrganizationAndApplicationUseTheNativeUserSettings)
 {
+    const QString organization = QStringLiteral("Zelkar Test");
+    const QString application = QStringLiteral("storage test");
+#ifdef Q_OS_WIN
+    const QString location = QStringLiteral("\\HKEY_CURRENT_USER\\Software\\Zelkar Test");
+    QSettings(organization, application).clear();
+#else
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    const QString location = dir.path();
+#endif
+    QString where;
     {
-        QSettingsStorage storage(QStringLiteral("Zelkar Test"), QStringLiteral("storage test"));
-        EXPECT_TRUE(storage.fileName().startsWith(dir.path())) << storage.fileName().toStdString();
+        QSettingsStorage storage(organization, application);
+        where = storage.fileName();
+        EXPECT_TRUE(where.startsWith(location)) << where.toStdString();
         storage.setInt("volume", 42);
         storage.sync();
-        EXPECT_TRUE(QFile::exists(storage.fileName()));
     }
-    const QSettingsStorage reopened(QStringLiteral("Zelkar Test"), QStringLiteral("storage test"));
+    QSettings native(where, QSettings::NativeFormat);
+    EXPECT_EQ(native.value(QStringLiteral("volume")).toLongLong(), 42);
+    const QSettingsStorage reopened(organization, application);
     EXPECT_EQ(reopened.getInt("volume", 0), 42);
+    native.clear();
 }
 
 // One QSettings object is not safe for concurrent use on its own; the storage's lock makes it

@@ -16,6 +16,13 @@
 #include <exception>
 #include <iostream>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#endif
+
 namespace {
 
 constexpr int failedOperation = 1;
@@ -56,6 +63,12 @@ int run(const QStringList& arguments)
 
 int main(int argc, char* argv[])
 {
+#ifdef _WIN32
+    // The output is UTF-8 text with '\n' line ends on every platform, byte for byte: in the
+    // C runtime's text mode Windows would write each '\n' as "\r\n".
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     // Arguments, output and file names are UTF-8 whatever the locale says: under the C locale
     // Qt 5 would take them as Latin-1 and mangle every non-ASCII key, value and path. Qt 6 takes
     // the local 8-bit encoding to be UTF-8 on Unix under any locale, as this sets for Qt 5.
@@ -68,6 +81,11 @@ int main(int argc, char* argv[])
     }
     // QCommandLineParser's help text reads the program name from the application object.
     const QCoreApplication application(argc, argv);
+#ifdef _WIN32
+    // Windows hands a program its command line as UTF-16, which Qt reads; argv holds it in the
+    // ANSI code page, which loses every character outside that code page.
+    arguments = QCoreApplication::arguments();
+#endif
     QCoreApplication::setApplicationName(QStringLiteral("settingsctl"));
     QCoreApplication::setApplicationVersion(QString::fromUtf8(settingsctl::version));
     return run(arguments);
