@@ -37,10 +37,12 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_EQ(file.write(bytes), bytes.size());
     }
+    // The file's bytes, its line ends as "\n": Qt ends each line with "\r\n" on Windows.
     static QByteArray fileText(const QString& path)
     {
         QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return file.open(QIODevice::ReadOnly) ? file.readAll().replace("\r\n", "\n")
+                                              : QByteArray();
     }
 
     QTemporaryDir dir;
