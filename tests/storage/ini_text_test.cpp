@@ -41,8 +41,7 @@ protected:
     static QByteArray fileText(const QString& path)
     {
         QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll().replace("\r\n", "\n")
-                                              : QByteArray();
+        return file.open(QIODevice::ReadOnly) ? file.readAll().replace("\r\n", "\n") : QByteArray();
     }
 
     QTemporaryDir dir;
