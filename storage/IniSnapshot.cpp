@@ -1,6 +1,6 @@
 #include "IniSnapshot_p.h"
 
-#include "IniText_p.h"
+#include "IniProblems_p.h"
 
 #include <ZQtUtil/Utf8.h>
 

@@ -1,5 +1,6 @@
 #include <SettingsWrapper/QSettingsStorage.h>
 
+#include "IniProblems_p.h"
 #include "IniText_p.h"
 #include "QSettingsValue_p.h"
 #include "RefusedFiles_p.h"
@@ -16,9 +17,7 @@
 #include <optional>
 #include <stdexcept>
 
-// No INI codec is set on purpose: with the codec set to UTF-8, Qt 5 drops characters outside
-// the BMP when it writes; without one it writes every character that is not ASCII as an
-// escape, which reads back exactly.
+// Text in an INI file is raw UTF-8, the same in the Qt 5 and the Qt 6 build: see IniText_p.h.
 
 namespace Zelkar::App {
 
@@ -98,6 +97,7 @@ std::string writeErrorReason(const QString& fileName)
 std::unique_ptr<QSettings> opened(std::unique_ptr<QSettings> settings)
 {
     const QString fileName = settings->fileName();
+    storage::prepareIniText(*settings);
     try {
         settings->allKeys();
     } catch (const std::bad_alloc&) {
@@ -133,17 +133,25 @@ std::unique_ptr<QSettings> opened(std::unique_ptr<QSettings> settings)
     if (const std::optional<std::string> message = storage::refusalOf(fileName)) {
         throw std::runtime_error(*message);
     }
+    if (readsAsIni(settings->format())) {
+        storage::adoptIniText(*settings);
+    }
     return settings;
 }
 
 // A new QSettings on the same settings, made the same way (so with the same fallbacks).
 std::unique_ptr<QSettings> reopened(const QSettings& settings)
 {
+    std::unique_ptr<QSettings> fresh;
     if (!settings.organizationName().isEmpty()) {
-        return std::make_unique<QSettings>(settings.format(), settings.scope(),
-                                           settings.organizationName(), settings.applicationName());
+        fresh
+            = std::make_unique<QSettings>(settings.format(), settings.scope(),
+                                          settings.organizationName(), settings.applicationName());
+    } else {
+        fresh = std::make_unique<QSettings>(settings.fileName(), settings.format());
     }
-    return std::make_unique<QSettings>(settings.fileName(), settings.format());
+    storage::prepareIniText(*fresh);
+    return fresh;
 }
 
 }  // namespace
@@ -178,6 +186,7 @@ void QSettingsStorage::sync()
         m_settings = reopened(*m_settings);
     }
     m_settings->sync();
+    storage::afterIniSync(*m_settings);
     const QString fileName = m_settings->fileName();
     switch (m_settings->status()) {
     case QSettings::NoError:
@@ -195,7 +204,7 @@ void QSettingsStorage::sync()
 std::vector<std::string> QSettingsStorage::keys() const
 {
     const std::lock_guard lock(m_mutex);
-    const QStringList stored = m_settings->allKeys();
+    const QStringList stored = storage::IniReader(*m_settings)->allKeys();
     std::vector<std::string> result;
     result.reserve(static_cast<std::size_t>(stored.size()));
     for (const QString& key : stored) {
@@ -217,6 +226,7 @@ void store(QSettings& settings, const std::string& key, const QVariant& value)
     if (namesNoValue(key)) {
         throw std::invalid_argument("QSettingsStorage: the key '" + key + "' names no value");
     }
+    storage::beforeIniChange(settings);
     settings.setValue(toKey(key), value);
 }
 
@@ -226,7 +236,7 @@ QVariant load(const QSettings& settings, const std::string& key)
     if (namesNoValue(key)) {
         return {};
     }
-    return settings.value(toKey(key));
+    return storage::IniReader(settings)->value(toKey(key));
 }
 
 }  // namespace
@@ -331,7 +341,7 @@ bool QSettingsStorage::contains(const std::string& key) const
     }
     const QString qtKey = toKey(key);
     const std::lock_guard lock(m_mutex);
-    return m_settings->contains(qtKey);
+    return storage::IniReader(*m_settings)->contains(qtKey);
 }
 
 void QSettingsStorage::remove(const std::string& key)
@@ -341,6 +351,7 @@ void QSettingsStorage::remove(const std::string& key)
     }
     const QString qtKey = toKey(key);
     const std::lock_guard lock(m_mutex);
+    storage::beforeIniChange(*m_settings);
     m_settings->remove(qtKey);
 }
 

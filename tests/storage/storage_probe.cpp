@@ -1,11 +1,16 @@
 // A second process for the QSettingsStorage tests. QSettings caches what it has read of a file
 // within one process, so a value read back by the process that wrote it proves nothing about
-// the file; and the permission tests need a process that runs as another user.
+// the file; the permission tests need a process that runs as another user; and the probes of a
+// Qt 5 and a Qt 6 build read each other's files (across_builds_test.cmake).
 //
 // Usage: storage_probe <command> [file] [change...]
 //   noop          exits 0 (shows that the probe can run at all, for instance as another user)
 //   write-values  writes the table of exact values; the destructor writes the file
 //   check-values  reads the table back, prints each mismatch, exits 1 if there is any
+//   check-texts   the same for the text and byte values only, as plain QSettings writes them
+//                 (plain_qsettings.cpp)
+//   check-texts-in-the-bmp  the same without the texts outside the BMP, which Qt 5's own
+//                 UTF-8 codec drops when it writes
 //   open          opens the file; prints the error and exits 2 when it is refused
 //   set-and-sync  opens the file, sets one value and syncs; prints the error and exits 3 when
 //                 sync throws
@@ -18,9 +23,12 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -35,10 +43,33 @@ constexpr int syncFailed = 3;
 constexpr int unexpectedError = 70;
 constexpr int usageError = 64;
 
-int checkValues(const QSettingsStorage& storage)
+enum class Checked { everything, texts, textsInTheBmp };
+
+bool isChecked(const KeyedValue& entry, Checked checked)
+{
+    if (checked == Checked::everything) {
+        return true;
+    }
+    if (std::holds_alternative<Zelkar::App::ByteVector>(entry.value)) {
+        return true;
+    }
+    const auto* const text = std::get_if<std::string>(&entry.value);
+    if (text == nullptr) {
+        return false;
+    }
+    // A four-byte UTF-8 sequence starts with 0xF0 to 0xF4.
+    return checked == Checked::texts || std::none_of(text->begin(), text->end(), [](char byte) {
+               return static_cast<unsigned char>(byte) >= 0xF0;
+           });
+}
+
+int checkValues(const QSettingsStorage& storage, Checked checked)
 {
     int mismatches = 0;
     for (const KeyedValue& entry : exactValues()) {
+        if (!isChecked(entry, checked)) {
+            continue;
+        }
         const testing_support::StoredValue read
             = testing_support::load(storage, entry.key, entry.value);
         if (!testing_support::sameStoredValue(read, entry.value)) {
@@ -91,7 +122,13 @@ int run(const std::string& command, const QString& file, const std::vector<std::
         return 0;
     }
     if (command == "check-values") {
-        return checkValues(*storage);
+        return checkValues(*storage, Checked::everything);
+    }
+    if (command == "check-texts") {
+        return checkValues(*storage, Checked::texts);
+    }
+    if (command == "check-texts-in-the-bmp") {
+        return checkValues(*storage, Checked::textsInTheBmp);
     }
     if (command == "edit") {
         return edit(*storage, changes);

@@ -1,4 +1,4 @@
-#include "IniText_p.h"
+#include "IniProblems_p.h"
 
 namespace Zelkar::App::storage {
 
