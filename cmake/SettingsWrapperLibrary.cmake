@@ -3,7 +3,8 @@
 include(GenerateExportHeader)
 
 # settingswrapper_add_library(<target>
-#     EXPORT_NAME <name>        its name in the CMake package: SettingsWrapper::<name>
+#     EXPORT_NAME <name>        its name in the CMake package: SettingsWrapper::<name> (Qt 6:
+#                               SettingsWrapperQt6::<name>)
 #     EXPORT_MACRO <BASE>       the export header's macros: <BASE>_EXPORT, <BASE>_NO_EXPORT, ...
 #     EXPORT_HEADER <path>      the generated export header, as the library's headers include it
 #     HEADER_DIR <dir>          the folder that its public headers are included from
@@ -11,7 +12,10 @@ include(GenerateExportHeader)
 #
 # A shared library with a SONAME version whose dynamic symbol table holds its own exported
 # members and nothing else, that resolves every symbol when it is linked and finds the project's
-# other libraries beside itself wherever it is installed. Its public headers are added to its
+# other libraries beside itself wherever it is installed. The Qt 6 build names its file
+# <target>Qt6 and installs its headers one folder deeper (include/SettingsWrapperQt6/), which
+# its targets put on the include path, so that both builds install into one prefix. Within the
+# project, and for a parent project, SettingsWrapper::<name> names it in either build. Its public headers are added to its
 # HEADERS file set by the caller (target_sources(<target> PUBLIC FILE_SET HEADERS FILES ...))
 # and installed with it; its sources with target_sources(<target> PRIVATE ...).
 function(settingswrapper_add_library target)
@@ -20,7 +24,11 @@ function(settingswrapper_add_library target)
 
     add_library(${target} SHARED)
     add_library(SettingsWrapper::${arg_EXPORT_NAME} ALIAS ${target})
+    if(NOT SETTINGSWRAPPER_PACKAGE_NAME STREQUAL "SettingsWrapper")
+        add_library(${SETTINGSWRAPPER_PACKAGE_NAME}::${arg_EXPORT_NAME} ALIAS ${target})
+    endif()
     set_target_properties(${target} PROPERTIES
+        OUTPUT_NAME ${target}${SETTINGSWRAPPER_NAME_SUFFIX}
         EXPORT_NAME ${arg_EXPORT_NAME}
         VERSION ${PROJECT_VERSION}
         SOVERSION ${PROJECT_VERSION_MAJOR}
@@ -61,7 +69,8 @@ function(settingswrapper_add_library target)
             RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
             LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
             ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-            FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+            FILE_SET HEADERS
+                DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}${SETTINGSWRAPPER_INCLUDE_SUBDIR})
     endif()
 endfunction()
 
@@ -69,9 +78,9 @@ endfunction()
 #     NAME <name> DESCRIPTION <text> LIBRARY <target>
 #     [REQUIRES <module>...] [LIBS_PRIVATE <target>...] [CFLAGS <flag>...])
 #
-# Installs <file>.pc for builds without CMake. Its paths are relative to the folder that it is
-# installed in, so it holds for any install prefix (cmake --install --prefix, a package
-# unpacked anywhere).
+# Installs <file>.pc (Qt 6: <file>-qt6.pc) for builds without CMake. Its paths are relative to
+# the folder that it is installed in, so it holds for any install prefix (cmake --install
+# --prefix, a package unpacked anywhere).
 function(settingswrapper_install_pkg_config file)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "NAME;DESCRIPTION;LIBRARY"
         "REQUIRES;LIBS_PRIVATE;CFLAGS")
@@ -84,13 +93,13 @@ function(settingswrapper_install_pkg_config file)
         # Folders given outside the prefix are named as they are.
         set(pc_prefix ${CMAKE_INSTALL_PREFIX})
         set(pc_libdir ${CMAKE_INSTALL_FULL_LIBDIR})
-        set(pc_includedir ${CMAKE_INSTALL_FULL_INCLUDEDIR})
+        set(pc_includedir ${CMAKE_INSTALL_FULL_INCLUDEDIR}${SETTINGSWRAPPER_INCLUDE_SUBDIR})
     else()
         file(RELATIVE_PATH prefix_from_pc_dir /${pc_dir} /)
         string(REGEX REPLACE "/$" "" prefix_from_pc_dir ${prefix_from_pc_dir})
         set(pc_prefix "\${pcfiledir}/${prefix_from_pc_dir}")
         set(pc_libdir "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
-        set(pc_includedir "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
+        set(pc_includedir "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}${SETTINGSWRAPPER_INCLUDE_SUBDIR}")
     endif()
 
     set(pc_name ${arg_NAME})
@@ -108,6 +117,7 @@ function(settingswrapper_install_pkg_config file)
         string(APPEND pc_cflags " ${extra_cflags}")
     endif()
 
+    set(file ${file}${SETTINGSWRAPPER_PKG_CONFIG_SUFFIX})
     configure_file(${PROJECT_SOURCE_DIR}/cmake/pkg-config.pc.in
         ${CMAKE_CURRENT_BINARY_DIR}/${file}.pc.in @ONLY)
     file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${file}.pc

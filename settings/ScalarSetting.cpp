@@ -155,47 +155,37 @@ void setNumber(const std::shared_ptr<SettingsStorage>& storage, const std::strin
 
 }  // namespace
 
-template <typename T>
-T SettingsWrapper<T>::get() const
-{
-    return getNumber(m_storage, m_key, m_defaultValue);
-}
+// The settings' members are explicit specialisations, declared in the header: the header
+// defines get and forceSet for every other T (enumerations, and a compile error for the rest),
+// and a definition there cannot coexist with instantiations of one here. Only a macro writes an
+// explicit specialisation for each type of a list.
+#define SETTINGSWRAPPER_SCALAR_SETTING(T)                                                          \
+    template <>                                                                                    \
+    T SettingsWrapper<T>::get() const                                                              \
+    {                                                                                              \
+        return getNumber(m_storage, m_key, m_defaultValue);                                        \
+    }                                                                                              \
+    template <>                                                                                    \
+    void SettingsWrapper<T>::forceSet(T value)                                                     \
+    {                                                                                              \
+        setNumber(m_storage, m_key, value);                                                        \
+    }
 
-template <typename T>
-void SettingsWrapper<T>::forceSet(detail::Argument<T> value)
-{
-    setNumber(m_storage, m_key, value);
-}
+SETTINGSWRAPPER_SCALAR_SETTING(bool)
+SETTINGSWRAPPER_SCALAR_SETTING(char)
+SETTINGSWRAPPER_SCALAR_SETTING(signed char)
+SETTINGSWRAPPER_SCALAR_SETTING(unsigned char)
+SETTINGSWRAPPER_SCALAR_SETTING(short)
+SETTINGSWRAPPER_SCALAR_SETTING(unsigned short)
+SETTINGSWRAPPER_SCALAR_SETTING(int)
+SETTINGSWRAPPER_SCALAR_SETTING(unsigned int)
+SETTINGSWRAPPER_SCALAR_SETTING(long)
+SETTINGSWRAPPER_SCALAR_SETTING(unsigned long)
+SETTINGSWRAPPER_SCALAR_SETTING(long long)
+SETTINGSWRAPPER_SCALAR_SETTING(unsigned long long)
+SETTINGSWRAPPER_SCALAR_SETTING(float)
+SETTINGSWRAPPER_SCALAR_SETTING(double)
 
-// The exported members, declared in the header.
-template SETTINGSWRAPPER_EXPORT bool SettingsWrapper<bool>::get() const;
-template SETTINGSWRAPPER_EXPORT void SettingsWrapper<bool>::forceSet(bool);
-template SETTINGSWRAPPER_EXPORT char SettingsWrapper<char>::get() const;
-template SETTINGSWRAPPER_EXPORT void SettingsWrapper<char>::forceSet(char);
-template SETTINGSWRAPPER_EXPORT signed char SettingsWrapper<signed char>::get() const;
-template SETTINGSWRAPPER_EXPORT void SettingsWrapper<signed char>::forceSet(signed char);
-template SETTINGSWRAPPER_EXPORT unsigned char SettingsWrapper<unsigned char>::get() const;
-template SETTINGSWRAPPER_EXPORT void SettingsWrapper<unsigned char>::forceSet(unsigned char);
-template SETTINGSWRAPPER_EXPORT short SettingsWrapper<short>::get() const;
-template SETTINGSWRAPPER_EXPORT void SettingsWrapper<short>::forceSet(short);
-template SETTINGSWRAPPER_EXPORT unsigned short SettingsWrapper<unsigned short>::get() const;
-template SETTINGSWRAPPER_EXPORT void SettingsWrapper<unsigned short>::forceSet(unsigned short);
-template SETTINGSWRAPPER_EXPORT int SettingsWrapper<int>::get() const;
-template SETTINGSWRAPPER_EXPORT void SettingsWrapper<int>::forceSet(int);
-template SETTINGSWRAPPER_EXPORT unsigned int SettingsWrapper<unsigned int>::get() const;
-template SETTINGSWRAPPER_EXPORT void SettingsWrapper<unsigned int>::forceSet(unsigned int);
-template SETTINGSWRAPPER_EXPORT long SettingsWrapper<long>::get() const;
-template SETTINGSWRAPPER_EXPORT void SettingsWrapper<long>::forceSet(long);
-template SETTINGSWRAPPER_EXPORT unsigned long SettingsWrapper<unsigned long>::get() const;
-template SETTINGSWRAPPER_EXPORT void SettingsWrapper<unsigned long>::forceSet(unsigned long);
-template SETTINGSWRAPPER_EXPORT long long SettingsWrapper<long long>::get() const;
-template SETTINGSWRAPPER_EXPORT void SettingsWrapper<long long>::forceSet(long long);
-template SETTINGSWRAPPER_EXPORT unsigned long long SettingsWrapper<unsigned long long>::get() const;
-template SETTINGSWRAPPER_EXPORT void
-SettingsWrapper<unsigned long long>::forceSet(unsigned long long);
-template SETTINGSWRAPPER_EXPORT float SettingsWrapper<float>::get() const;
-template SETTINGSWRAPPER_EXPORT void SettingsWrapper<float>::forceSet(float);
-template SETTINGSWRAPPER_EXPORT double SettingsWrapper<double>::get() const;
-template SETTINGSWRAPPER_EXPORT void SettingsWrapper<double>::forceSet(double);
+#undef SETTINGSWRAPPER_SCALAR_SETTING
 
 }  // namespace Zelkar::App

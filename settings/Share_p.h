@@ -1,21 +1,11 @@
 #pragma once
 
-#include <SettingsWrapper/SettingsStorage.h>
-
-#include <memory>
-#include <utility>
+#include <SettingsWrapper/detail/CallWithShare.h>
 
 namespace Zelkar::App::settings {
 
-// Makes one backend call through a share of the backend taken for that call alone: the
-// backend outlives the call even if every other share is released meanwhile, and the share
-// is released as soon as the call has returned or thrown.
-template <typename Call>
-decltype(auto) callWithShare(const std::shared_ptr<SettingsStorage>& storage, Call&& call)
-{
-    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the call's own share
-    const std::shared_ptr<SettingsStorage> share = storage;
-    return std::forward<Call>(call)(*share);
-}
+// Every backend call of the settings goes through a share taken for that call alone; the
+// headers' enumeration settings use the same function.
+using detail::callWithShare;
 
 }  // namespace Zelkar::App::settings

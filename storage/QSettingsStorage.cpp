@@ -1,6 +1,7 @@
 #include <SettingsWrapper/QSettingsStorage.h>
 
 #include "FileAccess_p.h"
+#include "IniProblems_p.h"
 #include "IniText_p.h"
 #include "QSettingsValue_p.h"
 #include "RefusedFiles_p.h"
@@ -18,9 +19,7 @@
 #include <optional>
 #include <stdexcept>
 
-// No INI codec is set on purpose: with the codec set to UTF-8, Qt 5 drops characters outside
-// the BMP when it writes; without one it writes every character that is not ASCII as an
-// escape, which reads back exactly.
+// Text in an INI file is raw UTF-8, the same in the Qt 5 and the Qt 6 build: see IniText_p.h.
 
 namespace Zelkar::App {
 
@@ -46,7 +45,7 @@ std::optional<std::string> iniTextProblem(const QString& fileName)
     if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;  // a file that does not exist yet, or Qt's access error
     }
-    return storage::misreadText(storage::scanIniText(file.readAll()));
+    return storage::iniTextProblem(file.readAll());
 }
 
 // Makes Qt read the file now, while nothing has been changed: QSettings parses lazily and
@@ -55,6 +54,7 @@ std::optional<std::string> iniTextProblem(const QString& fileName)
 std::unique_ptr<QSettings> opened(std::unique_ptr<QSettings> settings)
 {
     const QString fileName = settings->fileName();
+    storage::prepareIniText(*settings);
     try {
         settings->allKeys();
     } catch (const std::bad_alloc&) {
@@ -89,6 +89,9 @@ std::unique_ptr<QSettings> opened(std::unique_ptr<QSettings> settings)
     }
     if (const std::optional<std::string> message = storage::refusalOf(fileName)) {
         throw std::runtime_error(*message);
+    }
+    if (storage::readsAsIni(settings->format())) {
+        storage::adoptIniText(*settings);
     }
     return settings;
 }

@@ -1,5 +1,7 @@
 #include "RewriteCheck_p.h"
 
+#include "IniProblems_p.h"
+#include "IniTextChecks_p.h"
 #include "IniText_p.h"
 #include "SettingsKeys_p.h"
 #include "StreamedValue_p.h"
@@ -54,8 +56,7 @@ std::optional<std::string> streamedLoss(const QString& key, const QVariant& valu
             continue;
         }
         const QByteArray bytes
-            = text.midRef(streamedPrefix.size(), text.size() - streamedPrefix.size() - 1)
-                  .toLatin1();
+            = text.mid(streamedPrefix.size(), text.size() - streamedPrefix.size() - 1).toLatin1();
         if (const std::optional<std::string> loss = streamedValueLoss(bytes)) {
             return "the value of '" + utf8(key) + "' is " + *loss
                 + ", and writing the file would destroy it";
@@ -71,13 +72,14 @@ std::optional<std::string> streamedLoss(const QString& key, const QVariant& valu
 std::optional<std::string> parsedLoss(const QString& fileName, const QByteArray& text,
                                       const std::function<bool(const QString&)>& replaced)
 {
-    QByteArray marked = text;
+    QByteArray marked = iniTextToParse(text);
     marked.replace("@Variant(", "@@Variant(");
     QTemporaryFile copy(fileName + QStringLiteral(".check-XXXXXX"));
     if (!copy.open() || copy.write(marked) != marked.size() || !copy.flush()) {
         return std::nullopt;  // the folder or the disk refuses; so it will refuse the write
     }
-    const QSettings parsed(copy.fileName(), QSettings::IniFormat);
+    QSettings parsed(copy.fileName(), QSettings::IniFormat);
+    prepareIniText(parsed);
     const QStringList keys = parsed.allKeys();
     if (parsed.status() == QSettings::FormatError) {
         return std::string("Qt cannot parse all of it (QSettings::FormatError) and would write"
@@ -90,6 +92,9 @@ std::optional<std::string> parsedLoss(const QString& fileName, const QByteArray&
         if (const std::optional<QString> readBack = iniReadBackName(key)) {
             return "Qt would write its key '" + utf8(key) + "' back as '" + utf8(*readBack) + "'";
         }
+    }
+    if (std::optional<std::string> unpaired = unpairedSurrogate(parsed, replaced)) {
+        return unpaired;
     }
     std::optional<std::string> first;
     int more = 0;

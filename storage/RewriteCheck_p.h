@@ -10,8 +10,9 @@ namespace Zelkar::App::storage {
 
 /// Why Qt, writing the INI file `fileName` back after a change, would write it worse than it
 /// reads now: text that Qt 5 misreads (a byte-order mark, a line starting with '#'), parts that
-/// it cannot parse and would leave out, a key that it would rename, a `@Variant` value that this
-/// process cannot load and save unchanged (the text names the key and the type). Keys for which
+/// it cannot parse and would leave out, a key that it would rename, text with an unpaired
+/// surrogate, a `@Variant` value that this process cannot load and save unchanged (the text
+/// names the key and the type). Keys for which
 /// `replaced` is true do not count: the write removes them or gives them a new value. Nothing
 /// when every name and value would come back as it reads, or the file cannot be opened (the
 /// write then fails by itself).

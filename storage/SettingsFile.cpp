@@ -2,6 +2,7 @@
 
 #include "FileAccess_p.h"
 #include "FolderLock_p.h"
+#include "IniText_p.h"
 #include "QtFileCache_p.h"
 #include "QtLockFile_p.h"
 #include "RewriteCheck_p.h"
@@ -55,11 +56,16 @@ private:
 // A new QSettings on the same settings, made the same way (so with the same fallbacks).
 std::unique_ptr<QSettings> reopened(const QSettings& settings)
 {
+    std::unique_ptr<QSettings> fresh;
     if (!settings.organizationName().isEmpty()) {
-        return std::make_unique<QSettings>(settings.format(), settings.scope(),
-                                           settings.organizationName(), settings.applicationName());
+        fresh
+            = std::make_unique<QSettings>(settings.format(), settings.scope(),
+                                          settings.organizationName(), settings.applicationName());
+    } else {
+        fresh = std::make_unique<QSettings>(settings.fileName(), settings.format());
     }
-    return std::make_unique<QSettings>(settings.fileName(), settings.format());
+    prepareIniText(*fresh);
+    return fresh;
 }
 
 [[noreturn]] void refuse(const char* what, const QString& fileName, const std::string& reason)
@@ -102,7 +108,7 @@ QVariant SettingsFile::value(const QString& key) const
     if (std::optional<QVariant> pending = m_pending.valueOf(key)) {
         return *pending;
     }
-    return m_settings->value(key);
+    return IniReader(*m_settings)->value(key);
 }
 
 bool SettingsFile::contains(const QString& key) const
@@ -110,12 +116,12 @@ bool SettingsFile::contains(const QString& key) const
     if (std::optional<QVariant> pending = m_pending.valueOf(key)) {
         return pending->isValid();
     }
-    return m_settings->contains(key);
+    return IniReader(*m_settings)->contains(key);
 }
 
 QStringList SettingsFile::keys() const
 {
-    return m_pending.keysAfter(m_settings->allKeys());
+    return m_pending.keysAfter(IniReader(*m_settings)->allKeys());
 }
 
 void SettingsFile::set(const QString& key, const QVariant& value)
@@ -182,6 +188,7 @@ void SettingsFile::write()
     }
     m_qtHoldsChanges = true;
     try {
+        beforeIniChange(*m_settings);
         m_pending.applyTo(*m_settings);
     } catch (...) {
         // The checks have passed and the lock is held: write what Qt has, rather than leave it
@@ -190,6 +197,7 @@ void SettingsFile::write()
         throw;
     }
     m_settings->sync();
+    afterIniSync(*m_settings);
     switch (m_settings->status()) {
     case QSettings::NoError:
         break;
@@ -213,6 +221,7 @@ void SettingsFile::refresh()
     }
     renewIfFailed();
     m_settings->sync();
+    afterIniSync(*m_settings);
     switch (m_settings->status()) {
     case QSettings::NoError:
         return;

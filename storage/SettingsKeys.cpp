@@ -40,11 +40,11 @@ bool isSameOrInside(const QString& key, const QString& prefix)
 std::optional<QString> iniReadBackName(const QString& key)
 {
     const QLatin1String general("General");
-    const int slash = key.indexOf(QLatin1Char('/'));
+    const auto slash = key.indexOf(QLatin1Char('/'));
     if (slash != general.size()) {
         return std::nullopt;  // no group, or a first group of another length
     }
-    const QStringRef group = key.leftRef(slash);
+    const QString group = key.left(slash);
     if (group.compare(general, Qt::CaseInsensitive) != 0 || group == general) {
         return std::nullopt;
     }

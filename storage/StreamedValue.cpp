@@ -47,7 +47,7 @@ std::string whyNotLoaded(const QVariant& loaded)
         return " holding a value that this program cannot load";
     }
     if (type >= QMetaType::FirstGuiType && type <= QMetaType::LastGuiType
-        && QMetaType::sizeOf(type) == 0) {
+        && QMetaType(type).sizeOf() == 0) {
         return ", a type of Qt GUI, which this program does not load";
     }
     return ", which this program cannot load";

@@ -10,10 +10,10 @@ namespace Zelkar::App {
 using ByteVector = std::vector<unsigned char>;
 
 namespace detail {
-// How the codec and the wrappers take a value: fundamental types by value, the rest by
-// reference to const.
+// How the codec and the wrappers take a value: fundamental and enumeration types by value, the
+// rest by reference to const.
 template <typename T>
-using Argument = std::conditional_t<std::is_fundamental_v<T>, T, const T&>;
+using Argument = std::conditional_t<std::is_fundamental_v<T> || std::is_enum_v<T>, T, const T&>;
 }  // namespace detail
 
 }  // namespace Zelkar::App

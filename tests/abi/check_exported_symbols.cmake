@@ -3,6 +3,8 @@
 # An ELF library's table is read with NM (nm -D); a DLL's export table with OBJDUMP (objdump -p)
 # and demangled with CXXFILT. In the list, @int64@ and @uint64@ stand for the types of
 # std::int64_t and std::uint64_t, whose names differ between data models; INT64 names the first.
+# The lists name Qt 5's types; for QT_MAJOR_VERSION 6 the names that Qt 6 spells differently are
+# derived from them.
 if(OBJDUMP)
     execute_process(
         COMMAND ${OBJDUMP} -p ${LIBRARY}
@@ -54,6 +56,11 @@ endif()
 file(STRINGS ${EXPECTED} expected REGEX "^[^#]")
 list(TRANSFORM expected REPLACE "@int64@" "${INT64}")
 list(TRANSFORM expected REPLACE "@uint64@" "unsigned ${INT64}")
+if(QT_MAJOR_VERSION EQUAL 6)
+    # Qt 6's QStringList is an alias of QList<QString>, which is what the mangled name holds.
+    list(TRANSFORM expected REPLACE "<QStringList>" "<QList<QString> >")
+    list(TRANSFORM expected REPLACE "QStringList" "QList<QString>")
+endif()
 
 set(missing ${expected})
 list(REMOVE_ITEM missing ${actual})

@@ -1,7 +1,9 @@
 # Installs the build into a scratch prefix, checks that every public header is installed, and
 # configures, builds and runs the example consumer against the prefix with find_package.
-# EMULATOR_FILE sets `emulator`, the cross build's emulator (empty natively); a cross build
-# passes TOOLCHAIN_FILE, SYSROOT and PACKAGE_DIR_IN_PREFIX.
+# PACKAGE names the CMake package (SettingsWrapper, or SettingsWrapperQt6 for the Qt 6 build),
+# INCLUDEDIR the folder of the installed headers. EMULATOR_FILE sets `emulator`, the cross
+# build's emulator (empty natively); a cross build passes TOOLCHAIN_FILE, SYSROOT and
+# PACKAGE_DIR_IN_PREFIX.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
 include(${EMULATOR_FILE})
 
@@ -26,11 +28,12 @@ endforeach()
 if(TOOLCHAIN_FILE)
     # The toolchain confines package searches to the sysroot; the package is named directly.
     set(locate -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE} -DSETTINGSWRAPPER_SYSROOT=${SYSROOT}
-        -DSettingsWrapper_DIR=${prefix}/${PACKAGE_DIR_IN_PREFIX})
+        -D${PACKAGE}_DIR=${prefix}/${PACKAGE_DIR_IN_PREFIX})
 else()
     set(locate -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_PREFIX_PATH=${prefix})
 endif()
 run(${CMAKE_COMMAND} -S ${CONSUMER_SOURCE} -B ${consumer_build} -G ${GENERATOR} ${locate}
+    -DSETTINGSWRAPPER_PACKAGE=${PACKAGE}
     "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${CXX_FLAGS}")
 run(${CMAKE_COMMAND} --build ${consumer_build})
 if(WINDOWS)

@@ -181,6 +181,18 @@ TEST_F(QSettingsFilesTest, ValuesWrittenByAnotherProcessReadBackHere)
     }
 }
 
+// The file that release 1.0 of this library wrote for every kind of value (Qt 5, no INI codec:
+// every character that is not ASCII as a \x escape): it reads back exactly.
+TEST_F(QSettingsFilesTest, ReadsTheFileOfRelease1_0Exactly)
+{
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(SETTINGSWRAPPER_STORAGE_TEST_DATA "/written_by_1.0.ini"), path));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const ProbeResult result = runProbe({QStringLiteral("check-values-of-release-1.0"), path});
+    EXPECT_TRUE(result.ran);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+}
+
 struct CorruptFile {
     const char* name;
     QByteArray bytes;
@@ -245,7 +257,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "reports a format error when a group comes first"},
         CorruptFile{"UnclosedGroup", "volume=42\n[window\nwidth=640\n", "cannot parse"},
         CorruptFile{"LineWithoutEquals", "volume=42\njust some words\n", "cannot parse"},
-        CorruptFile{"BinaryJunk", QByteArray("volume=42\n\x00\x01\x02\xFF", 14), "cannot parse"}),
+        CorruptFile{"BinaryJunk", QByteArray("volume=42\n\x00\x01\x02\xFF", 14), "cannot parse"},
+        CorruptFile{"UnpairedHighSurrogateEscape", "[General]\ntext=a\\xd800\n",
+                    "the value of 'text' holds an unpaired surrogate"},
+        CorruptFile{"UnpairedLowSurrogateEscapeInALatin1File",
+                    "[General]\nname=caf\xE9\n[list]\nitems=a, \\xdc00z\n",
+                    "the value of 'list/items' holds an unpaired surrogate"}),
     [](const ::testing::TestParamInfo<CorruptFile>& info) { return std::string(info.param.name); });
 
 TEST_F(QSettingsFilesTest, AFolderInPlaceOfTheFileIsRefused)

@@ -74,11 +74,13 @@ TEST_F(QSettingsStorageTest, WritesEachKindAsQtDoes)
         {{"name",
           std::string("Gr\xC3\xBC\xC3\x9F"
                       "e")},
-         R"(name=Gr\xfc\xdf\x65)"},
+         "name=Gr\xC3\xBC\xC3\x9F"
+         "e"},
         {{"emoji",
           std::string("a\xF0\x9F\x98\x80"
                       "b")},
-         R"(emoji=a\xd83d\xde00\x62)"},
+         "emoji=a\xF0\x9F\x98\x80"
+         "b"},
         {{"nul", std::string("a\0z", 3)}, R"(nul=@String(a\0z))"},
         {{"empty", std::string()}, "empty="},
         {{"blob", ByteVector{0x00, 0x41, 0xFF}}, R"(blob=@ByteArray(\0\x41\xff))"},
@@ -161,7 +163,7 @@ TEST_F(QSettingsStorageTest, ReadsHandWrittenValuesOnlyWhenTheyConvert)
         {"blob=@ByteArray(x)", ByteVector(), ByteVector{'x'}},
         {"rect=@Rect(1 2 3 4)", std::int64_t{}, std::nullopt},
         {"rect=@Rect(1 2 3 4)", std::string(), std::nullopt},
-        {"raw=caf\xC3\xA9", std::string(), std::string("caf\xC3\x83\xC2\xA9")},
+        {"raw=caf\xC3\xA9", std::string(), std::string("caf\xC3\xA9")},
     };
     QByteArray text("[General]\n");
     for (const Reading& row : rows) {

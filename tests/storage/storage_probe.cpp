@@ -1,12 +1,21 @@
 // A second process for the QSettingsStorage tests. QSettings caches what it has read of a file
 // within one process, so a value read back by the process that wrote it proves nothing about
-// the file; and the permission tests need a process that runs as another user.
+// the file; the permission tests need a process that runs as another user; and the probes of a
+// Qt 5 and a Qt 6 build read each other's files (across_builds_test.cmake).
 //
 // Usage: storage_probe <command> [file] [arguments]
 //   noop          exits 0 (shows that the probe can run at all, for instance as another user)
 //   write-values  writes the table of exact values; the destructor writes the file
 //   check-values  reads the table back, prints each mismatch, exits 1 if there is any
+//   check-values-of-release-1.0  the same for the part of the table that the file of release
+//                 1.0 holds (data/written_by_1.0.ini)
+//   check-texts   the same for the text and byte values only, as plain QSettings writes them
+//                 (plain_qsettings.cpp)
+//   check-texts-in-the-bmp  the same without the texts outside the BMP, which Qt 5's own
+//                 UTF-8 codec drops when it writes
 //   open          opens the file; prints the error and exits 2 when it is refused
+//   edit          opens the file, makes each change (KEY=NUMBER sets an integer, -KEY removes)
+//                 and syncs once, so another process sees them all in one write
 //   set-and-sync [key value]
 //                 opens the file, sets one integer (by default "written by the probe" = 1) and
 //                 syncs; prints the error and exits 3 when sync throws
@@ -18,7 +27,7 @@
 //   hold-empty-lock
 //                 creates Qt's lock file beside the file empty and locks it, as QSettings does
 //                 in the moment before it writes its process id; prints "holding" and keeps it
-//                 until its standard input ends, then removes it
+//                 until its standard input ends, then removes it (POSIX systems only)
 
 #include <SettingsWrapper/QSettingsStorage.h>
 
@@ -28,20 +37,25 @@
 #include <QLockFile>
 #include <QString>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace {
 
 using testing_support::exactValues;
+using testing_support::exactValuesOfRelease1_0;
 using testing_support::KeyedValue;
 using Zelkar::App::QSettingsStorage;
 
@@ -51,10 +65,34 @@ constexpr int syncFailed = 3;
 constexpr int unexpectedError = 70;
 constexpr int usageError = 64;
 
-int checkValues(const QSettingsStorage& storage)
+enum class Checked { everything, texts, textsInTheBmp };
+
+bool isChecked(const KeyedValue& entry, Checked checked)
+{
+    if (checked == Checked::everything) {
+        return true;
+    }
+    if (std::holds_alternative<Zelkar::App::ByteVector>(entry.value)) {
+        return true;
+    }
+    const auto* const text = std::get_if<std::string>(&entry.value);
+    if (text == nullptr) {
+        return false;
+    }
+    // A four-byte UTF-8 sequence starts with 0xF0 to 0xF4.
+    return checked == Checked::texts || std::none_of(text->begin(), text->end(), [](char byte) {
+               return static_cast<unsigned char>(byte) >= 0xF0;
+           });
+}
+
+int checkValues(const QSettingsStorage& storage, Checked checked,
+                const std::vector<KeyedValue>& table = exactValues())
 {
     int mismatches = 0;
-    for (const KeyedValue& entry : exactValues()) {
+    for (const KeyedValue& entry : table) {
+        if (!isChecked(entry, checked)) {
+            continue;
+        }
         const testing_support::StoredValue read
             = testing_support::load(storage, entry.key, entry.value);
         if (!testing_support::sameStoredValue(read, entry.value)) {
@@ -93,6 +131,11 @@ int holdQtLock(const QString& file)
 
 int holdEmptyLock(const QString& file)
 {
+#ifdef _WIN32
+    (void)file;
+    std::printf("hold-empty-lock locks with flock, which Windows does not have\n");
+    return unexpectedError;
+#else
     const QByteArray name = QFile::encodeName(file + QStringLiteral(".lock"));
     const int descriptor = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor < 0 || ::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
@@ -103,6 +146,25 @@ int holdEmptyLock(const QString& file)
     waitForEndOfInput();
     ::unlink(name.constData());
     ::close(descriptor);
+    return 0;
+#endif
+}
+
+int edit(QSettingsStorage& storage, const std::vector<std::string>& changes)
+{
+    for (const std::string& change : changes) {
+        if (!change.empty() && change.front() == '-') {
+            storage.remove(change.substr(1));
+            continue;
+        }
+        const std::size_t equals = change.find('=');
+        if (equals == std::string::npos) {
+            std::printf("not a change: '%s'\n", change.c_str());
+            return usageError;
+        }
+        storage.setInt(change.substr(0, equals), std::stoll(change.substr(equals + 1)));
+    }
+    storage.sync();
     return 0;
 }
 
@@ -145,7 +207,19 @@ int run(const std::string& command, const QString& file, const std::vector<std::
         return 0;
     }
     if (command == "check-values") {
-        return checkValues(*storage);
+        return checkValues(*storage, Checked::everything);
+    }
+    if (command == "check-values-of-release-1.0") {
+        return checkValues(*storage, Checked::everything, exactValuesOfRelease1_0());
+    }
+    if (command == "check-texts") {
+        return checkValues(*storage, Checked::texts);
+    }
+    if (command == "check-texts-in-the-bmp") {
+        return checkValues(*storage, Checked::textsInTheBmp);
+    }
+    if (command == "edit") {
+        return edit(*storage, rest);
     }
     if (command == "set-and-sync") {
         if (rest.size() == 2) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -108,8 +109,9 @@ inline StoredValue load(const Zelkar::App::SettingsStorage& storage, const std::
 
 // Values that a backend easily gets wrong: limits, the doubles whose usual text loses bits,
 // text with U+0000 and characters outside the BMP, text that looks like something else, empty
-// values and bytes with zeros. Keys with `/` make groups in a QSettings file.
-inline std::vector<KeyedValue> exactValues()
+// values and bytes with zeros. Keys with `/` make groups in a QSettings file. These are the
+// values that the file of release 1.0 holds (data/written_by_1.0.ini); exactValues() adds more.
+inline std::vector<KeyedValue> exactValuesOfRelease1_0()
 {
     using Limits = std::numeric_limits<double>;
     Zelkar::App::ByteVector everyByte;
@@ -156,14 +158,22 @@ inline std::vector<KeyedValue> exactValues()
         {"text/bool", std::string("true")},
         {"text/comma", std::string("a, b")},
         {"text/at sign", std::string("@ByteArray(x)")},
-        {"text/streamed look", std::string("@Variant(\x01)")},
         {"text/ini syntax", std::string("  \"q\" ;x=y\\ \t\r\n[group]  ")},
         {"bytes/empty", Zelkar::App::ByteVector()},
         {"bytes/zeros", Zelkar::App::ByteVector{0x00, 0x00, 0x00}},
         {"bytes/every byte", everyByte},
         {"key \xC3\xA4 \xF0\x9F\x98\x80/and = ; spaces",
          std::string("key with UTF-8 and INI syntax")},
-        // Spellings that Qt's INI format treats specially and still reads back as written.
+    };
+}
+
+// The values above, text that looks like a value of another program's type, and the key
+// spellings that Qt's INI format treats specially and still reads back as written.
+inline std::vector<KeyedValue> exactValues()
+{
+    std::vector<KeyedValue> values = exactValuesOfRelease1_0();
+    const KeyedValue more[] = {
+        {"text/streamed look", std::string("@Variant(\x01)")},
         {"General/group General", std::string("[%General]")},
         {"%General/escaped group", std::string("[%25General]")},
         {"%general/escaped lower case", std::string("[%25general]")},
@@ -171,6 +181,8 @@ inline std::vector<KeyedValue> exactValues()
         {"inner/general/key", std::string("general below the first group")},
         {"back\\slash/and 50%", std::string("%5C and %25")},
     };
+    values.insert(values.end(), std::begin(more), std::end(more));
+    return values;
 }
 
 }  // namespace testing_support

@@ -9,7 +9,10 @@
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
 #include <QTextCodec>
+#endif
 
 #include <exception>
 #include <iostream>
@@ -68,8 +71,11 @@ int main(int argc, char* argv[])
     _setmode(_fileno(stderr), _O_BINARY);
 #endif
     // Arguments, output and file names are UTF-8 whatever the locale says: under the C locale
-    // Qt 5 would take them as Latin-1 and mangle every non-ASCII key, value and path.
+    // Qt 5 would take them as Latin-1 and mangle every non-ASCII key, value and path. Qt 6 takes
+    // the local 8-bit encoding to be UTF-8 on Unix under any locale, as this sets for Qt 5.
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+#endif
     settingsctl::loadGuiValueTypes();
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {

@@ -1,4 +1,4 @@
-#include "IniText_p.h"
+#include "IniProblems_p.h"
 
 #include <string_view>
 
@@ -44,8 +44,15 @@ bool groupLineIsPlain(std::string_view line)
     return name.find('%') == std::string_view::npos || name == canonicalGeneral;
 }
 
-// A key line is fine when it has an '=' outside escapes and before any ';', holds no quote,
-// does not continue on the next line and holds no value that QDataStream wrote.
+// An escape by number: `\x` and hex digits, or octal digits.
+bool isNumericEscape(char c)
+{
+    return c == 'x' || (c >= '0' && c <= '7');
+}
+
+// A key line is fine when it has an '=' outside escapes and before any ';', holds no quote and
+// no escape by number, does not continue on the next line and holds no value that QDataStream
+// wrote.
 bool keyLineIsPlain(std::string_view line)
 {
     bool equals = false;
@@ -54,6 +61,9 @@ bool keyLineIsPlain(std::string_view line)
         case '\\':
             if (i + 1 == line.size()) {
                 return false;  // continued on the next line
+            }
+            if (isNumericEscape(line[i + 1])) {
+                return false;  // may stand for half of a surrogate pair
             }
             ++i;
             break;
@@ -130,6 +140,11 @@ std::optional<std::string> misreadText(const IniTextFindings& findings)
               " reports a format error or reads the line as a key";
     }
     return std::nullopt;
+}
+
+std::optional<std::string> iniTextProblem(const QByteArray& text)
+{
+    return misreadText(scanIniText(text));
 }
 
 }  // namespace Zelkar::App::storage

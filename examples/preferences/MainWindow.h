@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Settings.h"
+
+#include <SettingsWrapper/QSettingsStorage.h>
+#include <SettingsWrapper/SettingsWatcher.h>
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QMenu;
+class QPlainTextEdit;
+
+namespace preferences {
+
+// A text editor's window: it comes back with the geometry and toolbars it had, keeps the files
+// last opened, and follows the font size and name set in the preferences, also when another
+// program changes them.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    MainWindow(Settings& settings, std::shared_ptr<Zelkar::App::QSettingsStorage> storage,
+               Zelkar::App::SettingsWatcher& watcher);
+
+    void openFile(const QString& fileName);
+    void showPreferences();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void applyPreferences();
+    void fillRecentMenu();
+
+    Settings& m_settings;
+    std::shared_ptr<Zelkar::App::QSettingsStorage> m_storage;
+    Zelkar::App::SettingsWatcher& m_watcher;
+    QPlainTextEdit* m_editor;
+    QMenu* m_recent;
+};
+
+}  // namespace preferences

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <SettingsWrapper/QSettingsStorage.h>
+#include <SettingsWrapper/settingswrapper_storage_export.h>
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace Zelkar::App {
+
+namespace storage {
+class FileWatch;
+}
+
+/// Watches the file of a `QSettingsStorage` and tells the application, in its event loop,
+/// which keys changed when the file changes: written by another program or another process,
+/// or by this one through the storage (once the change reaches the file: `sync()`, or Qt's own
+/// deferred write). CMake target `SettingsWrapper::Storage`.
+///
+/// A change is noticed within about a second (`delay()` after the first sign of it, so that a
+/// burst of writes is reported once). The watcher then reads the file, compares every key with
+/// what it held before and, if anything differs, makes the storage read the file too (through
+/// its `sync()`) and emits `settingsChanged`: the storage then returns the new values. No
+/// change, no signal. Keys are named as `QSettings` names them (groups joined by `/`), as
+/// `QSettingsStorage::keys()` does.
+///
+/// It never writes the file. A file that vanishes, is replaced by a folder, cannot be read, or
+/// holds what Qt cannot parse or `QSettingsStorage` refuses is reported through `problem()` and
+/// `problemChanged`; the storage is then left alone, so it keeps what it held. When the file
+/// is back and readable, the problem is cleared (`problemChanged` with an empty text) and the
+/// keys that differ from what the watcher last read are reported. A file that does not exist
+/// yet holds nothing and is no problem. Because `sync()` also writes changes made through the
+/// storage that are still pending, such changes reach the file when the watcher makes the
+/// storage read it, merged with what the file holds, as the storage's own next `sync()` would.
+///
+/// The file is read as an INI file (on Linux that is also the native format). Nothing of this
+/// runs unless the application creates a watcher; the watcher lives in the thread that created
+/// it and must be used there. It keeps a share of the storage.
+class SETTINGSWRAPPER_STORAGE_EXPORT SettingsWatcher : public QObject {
+    Q_OBJECT
+
+public:
+    /// Starts watching `storage`'s file. Throws std::invalid_argument for an empty pointer,
+    /// std::runtime_error when no folder for the watcher's copies of the file can be made in
+    /// the temporary folder. A problem with the file itself does not throw: see `problem()`.
+    explicit SettingsWatcher(std::shared_ptr<QSettingsStorage> storage, QObject* parent = nullptr);
+    ~SettingsWatcher() override;
+    SettingsWatcher(const SettingsWatcher&) = delete;
+    SettingsWatcher& operator=(const SettingsWatcher&) = delete;
+
+    const std::shared_ptr<QSettingsStorage>& storage() const;
+    /// Why the file cannot be read now, naming it; empty when it can (or does not exist yet).
+    QString problem() const;
+
+    /// How many milliseconds after the first sign of a change the file is read; 200 unless
+    /// set.
+    int delay() const;
+    void setDelay(int milliseconds);
+
+Q_SIGNALS:
+    /// The keys that appeared, changed their value or disappeared since the file was last read,
+    /// each list sorted. At least one list is not empty.
+    void settingsChanged(const QStringList& added, const QStringList& changed,
+                         const QStringList& removed);
+    /// `problem()` changed: the new problem, or an empty text when the file is readable again.
+    void problemChanged(const QString& problem);
+
+private:
+    std::unique_ptr<storage::FileWatch> m_watch;
+};
+
+}  // namespace Zelkar::App
