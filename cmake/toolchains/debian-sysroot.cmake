@@ -27,7 +27,7 @@ set(CMAKE_LIBRARY_ARCHITECTURE ${SETTINGSWRAPPER_TARGET_MULTIARCH})
 # Packages, headers and libraries from the sysroot only; programs (nm, the emulator) from the
 # host. Qt5CoreConfig.cmake checks that moc, rcc and qmake exist beside Qt Core: the sysroot
 # holds the target's copies, which are never run. moc runs as the host's (its output is the
-# same for every target): the top-level CMakeLists.txt points Qt5::moc at this one.
+# same for every target): the top-level CMakeLists.txt points Qt's moc target at this one.
 set(SETTINGSWRAPPER_HOST_MOC /usr/lib/qt5/bin/moc)
 set(CMAKE_FIND_ROOT_PATH "${SETTINGSWRAPPER_SYSROOT}")
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
