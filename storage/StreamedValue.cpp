@@ -8,6 +8,8 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 namespace Zelkar::App::storage {
 
@@ -18,11 +20,57 @@ constexpr QDataStream::Version settingsStreamVersion = QDataStream::Qt_4_0;
 // its name.
 constexpr quint32 namedTypeId = 127;
 
-// The type at the start of `bytes`, as the message names it.
-std::string typeNamed(const QByteArray& bytes, const QVariant& loaded)
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+// Qt 6 names a type of Qt GUI only once Qt GUI is loaded. Its id in a stream of format Qt 4.0
+// maps onto Qt 6's as Qt 6 maps it: Qt 4 numbered the types after QSizePolicy one higher than
+// Qt 5 does, and Qt 5's types of Qt GUI start at QMetaType::FirstGuiType in Qt 6.
+std::optional<std::string> guiTypeName(quint32 streamId)
+{
+    constexpr quint32 qt4SizePolicy = 75;
+    constexpr quint32 qt4LastRenumbered = 86;
+    constexpr quint32 qt5FirstGuiType = 64;
+    constexpr quint32 qt5LastGuiType = 87;
+    quint32 id = streamId;
+    if (id == qt4SizePolicy) {
+        return std::nullopt;  // a type of Qt Widgets
+    }
+    if (id > qt4SizePolicy && id <= qt4LastRenumbered) {
+        --id;
+    }
+    if (id < qt5FirstGuiType || id > qt5LastGuiType) {
+        return std::nullopt;
+    }
+    switch (static_cast<int>(id - qt5FirstGuiType) + QMetaType::FirstGuiType) {
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage): Qt lists its types of Qt GUI as a macro
+#define SETTINGSWRAPPER_GUI_TYPE_NAME(Name, Id, Type)                                              \
+    case Id:                                                                                       \
+        return std::string(#Type);
+        QT_FOR_EACH_STATIC_GUI_CLASS(SETTINGSWRAPPER_GUI_TYPE_NAME)
+#undef SETTINGSWRAPPER_GUI_TYPE_NAME
+    default:
+        return std::nullopt;
+    }
+}
+#endif
+
+const char* const notLoadedGuiType = ", a type of Qt GUI, which this program does not load";
+
+// Why this program cannot load a value that QDataStream wrote as `bytes`, naming its type;
+// `loaded` is what the attempt gave.
+std::string whyNotLoaded(const QByteArray& bytes, const QVariant& loaded)
 {
     if (loaded.isValid()) {
-        return "a " + std::string(loaded.typeName());
+        const std::string type = "a " + std::string(loaded.typeName());
+        const int id = loaded.userType();
+        if (id == QMetaType::QVariantMap || id == QMetaType::QVariantHash
+            || id == QMetaType::QVariantList) {
+            return type + " holding a value that this program cannot load";
+        }
+        if (id >= QMetaType::FirstGuiType && id <= QMetaType::LastGuiType
+            && QMetaType(id).sizeOf() == 0) {
+            return type + notLoadedGuiType;
+        }
+        return type + ", which this program cannot load";
     }
     QDataStream in(bytes);
     in.setVersion(settingsStreamVersion);
@@ -31,30 +79,21 @@ std::string typeNamed(const QByteArray& bytes, const QVariant& loaded)
     if (id == namedTypeId) {
         QByteArray name;  // written with its terminating zero
         in >> name;
-        return "a " + std::string(name.constData());
+        return "a " + std::string(name.constData())
+            + " that this program does not register with its stream operators";
     }
-    return "a value of unknown type id " + std::to_string(id);
-}
-
-std::string whyNotLoaded(const QVariant& loaded)
-{
-    if (!loaded.isValid()) {
-        return " that this program does not register with its stream operators";
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    if (const std::optional<std::string> name = guiTypeName(id)) {
+        return "a " + *name + notLoadedGuiType;
     }
-    const int type = loaded.userType();
-    if (type == QMetaType::QVariantMap || type == QMetaType::QVariantHash
-        || type == QMetaType::QVariantList) {
-        return " holding a value that this program cannot load";
-    }
-    if (type >= QMetaType::FirstGuiType && type <= QMetaType::LastGuiType
-        && QMetaType(type).sizeOf() == 0) {
-        return ", a type of Qt GUI, which this program does not load";
-    }
-    return ", which this program cannot load";
+#endif
+    return "a value of unknown type id " + std::to_string(id)
+        + " that this program does not register with its stream operators";
 }
 
 // The bytes of the QVariant at the stream's position, with the entries of every QVariantHash
-// inside it in sorted order, so that two streams of one value compare equal.
+// and QVariantMap inside it in sorted order, so that two streams of one value compare equal
+// (Qt 5 streams a map's entries in descending order of their keys, Qt 6 in ascending order).
 QByteArray canonicalValue(QDataStream& in, const QByteArray& bytes)
 {
     QIODevice& device = *in.device();
@@ -89,7 +128,7 @@ QByteArray canonicalValue(QDataStream& in, const QByteArray& bytes)
         entry += canonicalValue(in, bytes);
         entries.append(entry);
     }
-    if (type == QMetaType::QVariantHash) {
+    if (type != QMetaType::QVariantList) {
         std::sort(entries.begin(), entries.end());
     }
     for (const QByteArray& entry : entries) {
@@ -114,7 +153,7 @@ std::optional<std::string> streamedValueLoss(const QByteArray& bytes)
     QVariant loaded;
     in >> loaded;
     if (in.status() != QDataStream::Ok) {
-        return typeNamed(bytes, loaded) + whyNotLoaded(loaded);
+        return whyNotLoaded(bytes, loaded);
     }
     const QByteArray read = bytes.left(static_cast<int>(in.device()->pos()));
     QByteArray saved;
@@ -126,7 +165,11 @@ std::optional<std::string> streamedValueLoss(const QByteArray& bytes)
     if (saved == read || canonical(saved) == canonical(read)) {
         return std::nullopt;
     }
-    return typeNamed(bytes, loaded) + ", which this program loads but would save back changed";
+    if (!loaded.isValid()) {
+        return whyNotLoaded(bytes, loaded);  // Qt 6 skips some unknown types without an error
+    }
+    return "a " + std::string(loaded.typeName())
+        + ", which this program loads but would save back changed";
 }
 
 }  // namespace Zelkar::App::storage

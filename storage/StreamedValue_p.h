@@ -14,8 +14,9 @@ namespace Zelkar::App::storage {
 /// Why this process would write `bytes` back changed, when it would: it cannot load the type
 /// (Qt GUI not loaded, a type the program does not register), or it loads it but saves it
 /// differently (a QPixmap without a QGuiApplication). The text names the type. Nothing when
-/// the value loads and saves back as it was (the order of a QVariantHash's entries aside,
-/// which Qt varies from process to process).
+/// the value loads and saves back as it was (the order of the entries of a QVariantHash or a
+/// QVariantMap aside: Qt varies a hash's from process to process, and Qt 5 and Qt 6 stream a
+/// map's in opposite orders).
 std::optional<std::string> streamedValueLoss(const QByteArray& bytes);
 
 }  // namespace Zelkar::App::storage

@@ -34,7 +34,7 @@ protected:
     {
         if (refusal().empty()) {
             EXPECT_EQ(result.exitCode, 0) << result;
-            EXPECT_TRUE(contents(file()).contains(GetParam().lines))
+            EXPECT_TRUE(contents(file()).contains(GetParam().keptLines()))
                 << contents(file()).toStdString();
             return;
         }
