@@ -75,9 +75,11 @@ std::optional<std::string> writeBlocker(const QString& fileName)
     const QFileInfo info(fileName);
     QFileInfo folder(info.absolutePath());
     // What Qt checks before it writes: the file opens for writing, or its folder can be made.
+    // Under wine as root a file marked read-only still opens for writing; Qt's replacement of it
+    // then fails, after the checks.
     if (info.exists()) {
         QFile file(fileName);
-        if (!file.open(QIODevice::ReadWrite)) {
+        if (!info.isWritable() || !file.open(QIODevice::ReadWrite)) {
             return std::string("the file is read-only");
         }
     } else if (!folder.isDir()) {

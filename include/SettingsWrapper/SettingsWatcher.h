@@ -17,8 +17,8 @@ class FileWatch;
 
 /// Watches the file of a `QSettingsStorage` and tells the application, in its event loop,
 /// which keys changed when the file changes: written by another program or another process,
-/// or by this one through the storage (once the change reaches the file: `sync()`, or Qt's own
-/// deferred write). CMake target `SettingsWrapper::Storage`.
+/// or by this one through the storage (once the change reaches the file: `sync()`, or the
+/// storage's own write from the event loop). CMake target `SettingsWrapper::Storage`.
 ///
 /// A change is noticed within about a second (`delay()` after the first sign of it, so that a
 /// burst of writes is reported once). The watcher then reads the file, compares every key with

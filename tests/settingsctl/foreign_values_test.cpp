@@ -34,8 +34,8 @@ protected:
     {
         if (refusal().empty()) {
             EXPECT_EQ(result.exitCode, 0) << result;
-            EXPECT_TRUE(contents(file()).contains(GetParam().keptLines()))
-                << contents(file()).toStdString();
+            EXPECT_TRUE(lines(file()).contains(GetParam().keptLines()))
+                << lines(file()).toStdString();
             return;
         }
         EXPECT_EQ(result.exitCode, 1) << result;
@@ -62,8 +62,8 @@ TEST_P(ForeignValueTest, UnsettingTheValueItselfIsWritten)
 {
     const Result result = run({"unset", "--file", file(), GetParam().key});
     EXPECT_EQ(result.exitCode, 0) << result;
-    EXPECT_FALSE(contents(file()).contains(GetParam().lines)) << contents(file()).toStdString();
-    EXPECT_TRUE(contents(file()).contains("newTab=Ctrl+T\n"));
+    EXPECT_FALSE(lines(file()).contains(GetParam().lines)) << lines(file()).toStdString();
+    EXPECT_TRUE(lines(file()).contains("newTab=Ctrl+T\n"));
 }
 
 TEST_P(ForeignValueTest, GetKeysAndDumpWork)

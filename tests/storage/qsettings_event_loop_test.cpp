@@ -44,10 +44,12 @@ protected:
         ASSERT_EQ(file.write(text), text.size());
     }
 
+    // The file's lines, each ended by '\n' whatever line end the platform's Qt writes ("\r\n" on
+    // Windows).
     QByteArray fileText() const
     {
         QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return file.open(QIODevice::ReadOnly | QIODevice::Text) ? file.readAll() : QByteArray();
     }
 
     static bool contains(const std::string& text, const std::string& part)

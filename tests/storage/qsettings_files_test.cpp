@@ -349,6 +349,10 @@ TEST_F(QSettingsFilesTest, SyncReportsAFolderThatCannotBeCreated)
 // namespace of the test's own (as root, or as the root of a user namespace).
 TEST_F(QSettingsFilesTest, SyncReportsAFullDisk)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the small disk is mounted with unshare and mount, which Windows does not "
+                    "have";
+#endif
     const QStringList probe = [] {
         QStringList command;
         for (const char* const* item = testing_support::emulator; *item != nullptr; ++item) {

@@ -47,6 +47,14 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
+    // The file's lines, each ended by '\n' whatever line end the platform's Qt writes ("\r\n" on
+    // Windows).
+    QByteArray lines() const
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly | QIODevice::Text) ? file.readAll() : QByteArray();
+    }
+
     static bool contains(const std::string& text, const std::string& part)
     {
         return text.find(part) != std::string::npos;
@@ -111,7 +119,7 @@ TEST_P(ForeignValueTest, ReplacingOrRemovingTheValueItselfIsWritten)
         EXPECT_NO_THROW(storage.sync());
         EXPECT_FALSE(storage.contains(GetParam().key));
     }
-    const QByteArray removed = contents();
+    const QByteArray removed = lines();
     EXPECT_FALSE(removed.contains(GetParam().lines.trimmed())) << removed.toStdString();
     EXPECT_TRUE(removed.contains("size=@Size(1280 800)\n")) << removed.toStdString();
 
@@ -141,7 +149,7 @@ TEST_F(RealShapedFileTest, AWriteKeepsEveryValueAndLine)
         storage.setInt("viewMode", 2);
         storage.sync();
     }
-    const QByteArray after = contents();
+    const QByteArray after = lines();
     for (const QByteArray& line : fileManagerSettings.split('\n')) {
         if (line != "viewMode=1") {
             EXPECT_TRUE(after.contains(line + '\n'))

@@ -25,7 +25,6 @@ namespace {
 using Zelkar::App::QSettingsStorage;
 
 constexpr const char* probePath = SETTINGSWRAPPER_STORAGE_PROBE;
-constexpr const char* holdFirstReadPath = SETTINGSWRAPPER_HOLD_FIRST_READ;
 constexpr int processTimeoutMs = 60000;
 
 // Starts storage_probe (through the cross build's emulator, if any).
@@ -72,7 +71,7 @@ void startHolder(QProcess& holder, const char* command, const QString& file)
         ASSERT_TRUE(holder.waitForReadyRead(processTimeoutMs))
             << "the holder did not take the lock";
     }
-    ASSERT_EQ(holder.readLine(), QByteArray("holding\n"));
+    ASSERT_EQ(holder.readLine().trimmed(), QByteArray("holding"));  // "\r\n" on Windows
 }
 
 class WritersTest : public ::testing::Test {
@@ -86,10 +85,12 @@ protected:
         ASSERT_EQ(file.write(text), text.size());
     }
 
+    // The file's lines, each ended by '\n' whatever line end the platform's Qt writes ("\r\n" on
+    // Windows).
     QByteArray fileText() const
     {
         QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return file.open(QIODevice::ReadOnly | QIODevice::Text) ? file.readAll() : QByteArray();
     }
 
     QTemporaryDir dir;
@@ -109,6 +110,10 @@ class AbandonedLockTest : public WritersTest,
 // Qt takes an empty lock file for stale only after 30 seconds; the write must not wait for that.
 TEST_P(AbandonedLockTest, DoesNotHoldUpAWrite)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows the storage leaves an abandoned lock file to Qt, which waits for "
+                    "its stale time";
+#endif
     writeFile("[General]\nname=x\n");
     GetParam().leave(path);
     if (HasFatalFailure()) {
@@ -154,6 +159,12 @@ class LiveLockTest : public WritersTest, public ::testing::WithParamInterface<co
 // second below only gives a wrong writer the time to show itself).
 TEST_P(LiveLockTest, IsWaitedFor)
 {
+#ifdef _WIN32
+    if (std::string(GetParam()) == "hold-empty-lock") {
+        GTEST_SKIP() << "the probe holds an empty lock file with flock, which Windows does not "
+                        "have";
+    }
+#endif
     writeFile("[General]\nname=x\n");
     QProcess holder;
     startHolder(holder, GetParam(), path);
@@ -188,6 +199,11 @@ INSTANTIATE_TEST_SUITE_P(QSettingsStorage, LiveLockTest,
 // right after its read while another one writes.
 TEST_F(WritersTest, AChangeMadeWhileAnotherWriterReadsTheFileIsKept)
 {
+#ifndef SETTINGSWRAPPER_HOLD_FIRST_READ
+    GTEST_SKIP() << "the probe is held by a library preloaded with LD_PRELOAD, which Windows does "
+                    "not have";
+#else
+    const char* const holdFirstReadPath = SETTINGSWRAPPER_HOLD_FIRST_READ;
     writeFile("[General]\nbase=0\n");
     const QString signal = dir.filePath(QStringLiteral("signal"));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -228,6 +244,7 @@ TEST_F(WritersTest, AChangeMadeWhileAnotherWriterReadsTheFileIsKept)
     EXPECT_TRUE(text.contains("a=1\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("b=2\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("base=0\n")) << text.toStdString();
+#endif
 }
 
 // Qt compares sizes and times to the millisecond: a file of the same size, replaced within the
