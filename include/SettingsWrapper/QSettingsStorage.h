@@ -41,8 +41,8 @@ class SettingsFile;
 /// Throws:
 /// - the constructors: std::runtime_error naming the file and the reason when the file exists
 ///   but cannot be read or parsed, or holds what Qt would misread or could not write back
-///   unchanged.
-///   The file is left untouched, and stays refused within the process until it changes;
+///   unchanged. The file is left untouched, and stays refused within the process until it
+///   changes;
 /// - a `get…`: std::invalid_argument naming the key when the stored value does not convert
 ///   to the kind asked for;
 /// - a `set…`: std::invalid_argument for a key that names no value (empty or only slashes) and,
