@@ -78,8 +78,9 @@ struct WaitForStartingThreadsAtExit {
         const DWORD start = GetTickCount();
         while (testing_support::threadsAreStartingOrEnding()) {
             if (GetTickCount() - start > limitMs) {
-                std::fprintf(stderr, "windows_thread_exit: a thread was still starting after "
-                                     "%lu ms; exiting anyway\n",
+                std::fprintf(stderr,
+                             "windows_thread_exit: a thread was still starting after "
+                             "%lu ms; exiting anyway\n",
                              static_cast<unsigned long>(limitMs));
                 return;
             }
