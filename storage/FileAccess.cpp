@@ -95,7 +95,10 @@ std::optional<std::string> writeBlocker(const QString& fileName)
     return diskFull(info, true);
 }
 
-std::string writeErrorReason(const QString& fileName)
+namespace {
+
+// What keeps a write that Qt has tried from working, as far as can be told from outside.
+std::optional<std::string> lastingWriteError(const QString& fileName)
 {
     const QFileInfo info(fileName);
     const QFileInfo folder(info.absolutePath());
@@ -108,10 +111,24 @@ std::string writeErrorReason(const QString& fileName)
     if (!folder.isWritable()) {
         return "its folder " + quotedName(folder.filePath()) + " is not writable";
     }
-    if (const std::optional<std::string> full = diskFull(info, false)) {
-        return *full;
-    }
-    return "Qt reports an access error";
+    return diskFull(info, false);
+}
+
+}  // namespace
+
+std::string writeErrorReason(const QString& fileName)
+{
+    return lastingWriteError(fileName).value_or("Qt reports an access error");
+}
+
+bool writeMayPassSoon(const QString& fileName)
+{
+#ifdef Q_OS_WIN
+    return !lastingWriteError(fileName).has_value();
+#else
+    (void)fileName;
+    return false;
+#endif
 }
 
 }  // namespace Zelkar::App::storage

@@ -24,4 +24,10 @@ std::optional<std::string> writeBlocker(const QString& fileName);
 /// Why Qt could not write the file, once it has tried: the reasons above, else Qt's error.
 std::string writeErrorReason(const QString& fileName);
 
+/// Whether a write that Qt reported as an access error, with none of the lasting reasons
+/// above, may succeed if tried again soon: on Windows, where a file cannot be replaced while
+/// another handle has it open without delete sharing (as any reader that Qt opens has, for a
+/// moment); never elsewhere, where a rename replaces an open file.
+bool writeMayPassSoon(const QString& fileName);
+
 }  // namespace Zelkar::App::storage

@@ -12,9 +12,11 @@
 #include <QEvent>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 namespace Zelkar::App::storage {
@@ -67,6 +69,9 @@ std::unique_ptr<QSettings> reopened(const QSettings& settings)
     prepareIniText(*fresh);
     return fresh;
 }
+
+constexpr int busyFileRetries = 50;
+constexpr std::chrono::milliseconds busyFileRetryPause{20};
 
 [[noreturn]] void refuse(const char* what, const QString& fileName, const std::string& reason)
 {
@@ -187,17 +192,16 @@ void SettingsFile::write()
         removeAbandonedQtLock(name);
     }
     m_qtHoldsChanges = true;
-    try {
-        beforeIniChange(*m_settings);
-        m_pending.applyTo(*m_settings);
-    } catch (...) {
-        // The checks have passed and the lock is held: write what Qt has, rather than leave it
-        // to a later write of Qt's own.
-        m_settings->sync();
-        throw;
+    writeThroughQt();
+    // A reader holding the file open for a moment keeps Windows from replacing it: the write
+    // waits that out (about a second at most) rather than fail, or be lost in a destructor.
+    for (int retry = 0; retry < busyFileRetries && m_settings->status() == QSettings::AccessError
+         && writeMayPassSoon(name);
+         ++retry) {
+        std::this_thread::sleep_for(busyFileRetryPause);
+        renewIfFailed();
+        writeThroughQt();
     }
-    m_settings->sync();
-    afterIniSync(*m_settings);
     switch (m_settings->status()) {
     case QSettings::NoError:
         break;
@@ -210,6 +214,21 @@ void SettingsFile::write()
     m_qtHoldsChanges = false;
     m_pending.clear();
     m_deferredWriteError.clear();
+}
+
+void SettingsFile::writeThroughQt()
+{
+    try {
+        beforeIniChange(*m_settings);
+        m_pending.applyTo(*m_settings);
+    } catch (...) {
+        // The checks have passed and the lock is held: write what Qt has, rather than leave it
+        // to a later write of Qt's own.
+        m_settings->sync();
+        throw;
+    }
+    m_settings->sync();
+    afterIniSync(*m_settings);
 }
 
 void SettingsFile::refresh()

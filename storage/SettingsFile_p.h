@@ -55,6 +55,8 @@ public:
 
 private:
     void write();
+    /// Hands the pending changes to Qt and has it write the file; Qt's status tells the result.
+    void writeThroughQt();
     void refresh();
     void renewIfFailed();
     void interceptUpdates();

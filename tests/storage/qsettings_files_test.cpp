@@ -17,8 +17,10 @@
 #include <unistd.h>
 #endif
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 // QSettingsStorage and the files it works on: what another process reads back, files that it
@@ -419,6 +421,25 @@ TEST_F(QSettingsFilesTest, SyncWorksAgainOnceTheFolderCanBeCreated)
     const QByteArray text = linesOf(blocked);
     EXPECT_TRUE(text.contains("volume=42\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("later=7\n")) << text.toStdString();
+}
+
+// Windows does not replace a file that another handle holds open without delete sharing, as
+// every reader that Qt opens does, for a moment: a write at that moment waits it out instead of
+// failing (and, from the destructor, of being lost).
+TEST_F(QSettingsFilesTest, AWriteWaitsOutAReaderThatHoldsTheFileOpen)
+{
+    writeFile(path, "[General]\nname=old\n");
+    QSettingsStorage storage(path);
+    storage.setString("name", "written");
+    QFile reader(path);
+    ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+    std::thread closer([&reader] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        reader.close();
+    });
+    EXPECT_NO_THROW(storage.sync());
+    closer.join();
+    EXPECT_EQ(linesOf(path), QByteArray("[General]\nname=written\n"));
 }
 
 }  // namespace
