@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// Qt's lock file beside a settings file (`<file>.lock`), which QSettings creates empty, locks
+// with the system and then fills with its process id while it writes the file. A process killed
+// between creating it and writing the id leaves it empty, and Qt 5 then takes it for stale only
+// after 30 seconds.
+
+namespace Zelkar::App::storage {
+
+/// Removes Qt's lock file beside `fileName` when nobody holds it and it has stayed empty for a
+/// moment (a fifth of a second): waits that moment for a younger one. A lock that a process
+/// holds, or that names a process, is left to QLockFile, which waits for its holder or judges
+/// the process. Call before taking the lock.
+void removeAbandonedQtLock(const QString& fileName);
+
+}  // namespace Zelkar::App::storage

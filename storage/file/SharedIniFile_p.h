@@ -1,0 +1,28 @@
+#pragma once
+
+#include "format/IniDocument_p.h"
+
+#include <QString>
+
+#include <memory>
+#include <mutex>
+
+namespace Zelkar::App::storage {
+
+/// What one INI file holds as this process last read or wrote it, shared by every
+/// QSettingsStorage on that file, so that all of them see the same state after any of them
+/// reads or writes it. Safe for concurrent use.
+class SharedIniFile {
+public:
+    /// The state of the file at `path` (absolute), made empty the first time.
+    static std::shared_ptr<SharedIniFile> of(const QString& path);
+
+    std::shared_ptr<const IniDocument> document() const;
+    void setDocument(std::shared_ptr<const IniDocument> document);
+
+private:
+    mutable std::mutex m_mutex;
+    std::shared_ptr<const IniDocument> m_document = std::make_shared<const IniDocument>();
+};
+
+}  // namespace Zelkar::App::storage

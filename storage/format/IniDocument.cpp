@@ -1,0 +1,326 @@
+#include "format/IniDocument_p.h"
+
+#include "format/SettingsKeys_p.h"
+#include "format/Utf8Text_p.h"
+
+#include <QLatin1String>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
+
+namespace Zelkar::App::storage {
+
+namespace {
+
+constexpr unsigned char space = 1;
+constexpr unsigned char special = 2;
+
+// The bytes that Qt's INI reader treats as space or that end its scan for ordinary bytes.
+constexpr std::array<unsigned char, 256> charTraits = [] {
+    std::array<unsigned char, 256> traits{};
+    traits['\t'] = space;
+    traits[' '] = space;
+    traits['\n'] = space | special;
+    traits['\r'] = space | special;
+    traits['"'] = special;
+    traits[';'] = special;
+    traits['='] = special;
+    traits['\\'] = special;
+    return traits;
+}();
+
+unsigned char traitsOf(char ch)
+{
+    return charTraits[static_cast<unsigned char>(ch)];
+}
+
+// One logical line as Qt's reader finds it: leading space and comment lines skipped; a line
+// end inside quotes, or after a backslash, continues it; an unquoted `;` ends it.
+struct LogicalLine {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    qsizetype equals = -1;  // the first `=` outside quotes
+};
+
+bool readLine(const QByteArray& data, qsizetype& pos, LogicalLine& line)
+{
+    const qsizetype size = data.size();
+    const char* const bytes = data.constData();
+    bool inQuotes = false;
+    line.equals = -1;
+    qsizetype start = pos;
+    while (start < size && (traitsOf(bytes[start]) & space) != 0) {
+        ++start;
+    }
+    qsizetype i = start;
+    while (i < size) {
+        char ch = bytes[i];
+        while ((traitsOf(ch) & special) == 0) {
+            if (++i == size) {
+                goto done;
+            }
+            ch = bytes[i];
+        }
+        ++i;
+        if (ch == '=') {
+            if (!inQuotes && line.equals == -1) {
+                line.equals = i - 1;
+            }
+        } else if (ch == '\n' || ch == '\r') {
+            if (i == start + 1) {
+                ++start;
+            } else if (!inQuotes) {
+                --i;
+                goto done;
+            }
+        } else if (ch == '\\') {
+            if (i < size) {
+                const char escaped = bytes[i++];
+                if (i < size) {
+                    const char next = bytes[i];
+                    if ((escaped == '\n' && next == '\r') || (escaped == '\r' && next == '\n')) {
+                        ++i;
+                    }
+                }
+            }
+        } else if (ch == '"') {
+            inQuotes = !inQuotes;
+        } else {  // ';'
+            if (i == start + 1) {
+                while (i < size && bytes[i] != '\n' && bytes[i] != '\r') {
+                    ++i;
+                }
+                while (i < size && (traitsOf(bytes[i]) & space) != 0) {
+                    ++i;
+                }
+                start = i;
+            } else if (!inQuotes) {
+                --i;
+                goto done;
+            }
+        }
+    }
+done:
+    pos = i;
+    line.start = start;
+    line.end = i;
+    return i > start;
+}
+
+// Qt's key escapes (`%XX`, `%UXXXX`, `\` for `/`) over text that is first read by the rule of
+// Utf8Text_p.h.
+void appendUnescapedKey(const char* bytes, qsizetype size, QString& result)
+{
+    QString decoded;
+    appendUtf8OrLatin1(bytes, static_cast<std::size_t>(size), decoded);
+    const qsizetype length = decoded.size();
+    result.reserve(result.size() + length);
+    qsizetype i = 0;
+    while (i < length) {
+        const char16_t ch = decoded.at(i).unicode();
+        if (ch == u'\\') {
+            result += QLatin1Char('/');
+            ++i;
+            continue;
+        }
+        if (ch != u'%' || i == length - 1) {
+            result += decoded.at(i);
+            ++i;
+            continue;
+        }
+        int digits = 2;
+        qsizetype first = i + 1;
+        if (decoded.at(first) == QLatin1Char('U')) {
+            ++first;
+            digits = 4;
+        }
+        bool ok = first + digits <= length;
+        ushort code = 0;
+        if (ok) {
+            code = decoded.mid(first, digits).toUShort(&ok, 16);
+        }
+        if (!ok) {
+            result += QLatin1Char('%');
+            ++i;
+            continue;
+        }
+        result += QChar(code);
+        i = first + digits;
+    }
+}
+
+bool isAsciiSpace(char ch)
+{
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f';
+}
+
+// Where the physical line that holds `pos` begins.
+qsizetype physicalLineStart(const QByteArray& data, qsizetype pos)
+{
+    while (pos > 0 && data.at(pos - 1) != '\n' && data.at(pos - 1) != '\r') {
+        --pos;
+    }
+    return pos;
+}
+
+// Where the line after a logical line that ends at `end` begins: past a comment on the same
+// line and past the line end.
+qsizetype nextLineStart(const QByteArray& data, qsizetype end)
+{
+    const qsizetype size = data.size();
+    if (end < size && data.at(end) == ';') {
+        while (end < size && data.at(end) != '\n' && data.at(end) != '\r') {
+            ++end;
+        }
+    }
+    if (end < size && data.at(end) == '\r') {
+        ++end;
+        if (end < size && data.at(end) == '\n') {
+            ++end;
+        }
+    } else if (end < size && data.at(end) == '\n') {
+        ++end;
+    }
+    return end;
+}
+
+int lineNumberAt(const QByteArray& data, qsizetype pos)
+{
+    int line = 1;
+    for (qsizetype i = 0; i < pos; ++i) {
+        const char ch = data.at(i);
+        if (ch == '\n' || (ch == '\r' && (i + 1 >= data.size() || data.at(i + 1) != '\n'))) {
+            ++line;
+        }
+    }
+    return line;
+}
+
+const QByteArray byteOrderMark("\xef\xbb\xbf");
+
+}  // namespace
+
+std::string describe(const IniFormatProblem& problem)
+{
+    return "line " + std::to_string(problem.line) + " " + problem.reason
+        + " (QSettings reads it with a FormatError)";
+}
+
+IniDocument::IniDocument(QByteArray text) : m_text(std::move(text))
+{
+    const QByteArray& data = m_text;
+    qsizetype pos = data.startsWith(byteOrderMark) ? byteOrderMark.size() : 0;
+    m_sections.push_back(IniSection{QString(), -1, pos, data.size()});
+    LogicalLine line;
+    while (readLine(data, pos, line)) {
+        const char* const bytes = data.constData();
+        if (bytes[line.start] == '[') {
+            const qsizetype headerStart = physicalLineStart(data, line.start);
+            m_sections.back().end = headerStart;
+            const char* const close = static_cast<const char*>(
+                std::memchr(bytes + line.start, ']', static_cast<std::size_t>(line.end - line.start)));
+            if (close == nullptr && !m_problem) {
+                m_problem = IniFormatProblem{lineNumberAt(data, line.start),
+                                             "a section's name has no closing ']'"};
+            }
+            qsizetype nameStart = line.start + 1;
+            qsizetype nameEnd = close != nullptr ? close - bytes : line.end;
+            while (nameStart < nameEnd && isAsciiSpace(bytes[nameStart])) {
+                ++nameStart;
+            }
+            while (nameEnd > nameStart && isAsciiSpace(bytes[nameEnd - 1])) {
+                --nameEnd;
+            }
+            const QByteArray name = data.mid(nameStart, nameEnd - nameStart);
+            QString prefix;
+            if (name.compare("general", Qt::CaseInsensitive) != 0) {
+                if (name.compare("%general", Qt::CaseInsensitive) == 0) {
+                    prefix = QLatin1String(name.constData() + 1, name.size() - 1);
+                } else {
+                    appendUnescapedKey(name.constData(), name.size(), prefix);
+                }
+                prefix += QLatin1Char('/');
+            }
+            m_sections.push_back(
+                IniSection{prefix, headerStart, nextLineStart(data, line.end), data.size()});
+            continue;
+        }
+        if (line.equals == -1) {
+            // Qt accepts a line without `=` only when it is a comment.
+            if (bytes[line.start] != ';' && !m_problem) {
+                m_problem = IniFormatProblem{lineNumberAt(data, line.start),
+                                             "the line is neither a section, a key nor a comment"};
+            }
+            continue;
+        }
+        qsizetype keyEnd = line.equals;
+        while (keyEnd > line.start && (bytes[keyEnd - 1] == ' ' || bytes[keyEnd - 1] == '\t')) {
+            --keyEnd;
+        }
+        IniEntry entry;
+        entry.key = m_sections.back().prefix;
+        appendUnescapedKey(bytes + line.start, keyEnd - line.start, entry.key);
+        entry.lineStart = physicalLineStart(data, line.start);
+        entry.lineEnd = nextLineStart(data, line.end);
+        entry.valueStart = line.equals + 1;
+        entry.valueEnd = line.end;
+        entry.section = static_cast<int>(m_sections.size()) - 1;
+        const int index = static_cast<int>(m_entries.size());
+        m_lookup[comparedForm(entry.key)].push_back(index);
+        m_entries.push_back(std::move(entry));
+    }
+}
+
+const IniEntry* IniDocument::find(const QString& key) const
+{
+    const auto found = m_lookup.constFind(comparedForm(key));
+    if (found == m_lookup.constEnd()) {
+        return nullptr;
+    }
+    return &m_entries[static_cast<std::size_t>(found->back())];
+}
+
+std::vector<const IniEntry*> IniDocument::linesOf(const QString& key) const
+{
+    std::vector<const IniEntry*> lines;
+    const auto found = m_lookup.constFind(comparedForm(key));
+    if (found != m_lookup.constEnd()) {
+        for (const int index : *found) {
+            lines.push_back(&m_entries[static_cast<std::size_t>(index)]);
+        }
+    }
+    return lines;
+}
+
+QByteArray IniDocument::rawValue(const IniEntry& entry) const
+{
+    return m_text.mid(entry.valueStart, entry.valueEnd - entry.valueStart);
+}
+
+QStringList IniDocument::keys() const
+{
+    QStringList keys;
+    keys.reserve(m_lookup.size());
+    for (const std::vector<int>& indexes : m_lookup) {
+        keys.append(m_entries[static_cast<std::size_t>(indexes.front())].key);
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+std::optional<QByteArray> IniDocument::lineEnd() const
+{
+    const qsizetype newline = m_text.indexOf('\n');
+    const qsizetype carriage = m_text.indexOf('\r');
+    if (newline < 0 && carriage < 0) {
+        return std::nullopt;
+    }
+    if (carriage >= 0 && (newline < 0 || carriage < newline)) {
+        return carriage + 1 == newline ? QByteArray("\r\n") : QByteArray("\r");
+    }
+    return QByteArray("\n");
+}
+
+}  // namespace Zelkar::App::storage
