@@ -21,7 +21,8 @@ namespace Zelkar::App::storage {
 /// A value in a form of a Qt type, which this library keeps but does not decode.
 struct ForeignIniValue {
     /// The type's name when the form tells it (`QRect`, `QDateTime`, `QColor`, a type that a
-    /// program registered), else `unknown type id N`.
+    /// program registered), else `unknown type id N` (N from the stream's header; 0 when the
+    /// stream is too short to hold an id, as QDataStream reads it).
     QString typeName;
 };
 
@@ -44,8 +45,8 @@ QByteArray iniValueIdentity(const QByteArray& raw);
 /// escaped either way, as Qt writes them.
 enum class IniTextForm { RawUtf8, Escaped };
 
-/// The text Qt writes for `value`: a bool, qlonglong, qulonglong, double, QString or
-/// QByteArray, in `form`.
+/// The text Qt writes for `value`: a bool, int, uint, qlonglong, qulonglong, double, QString or
+/// QByteArray, in `form`. Throws std::invalid_argument for a value of any other type.
 QByteArray iniValueText(const QVariant& value, IniTextForm form);
 
 /// The text Qt writes for a key or a section's name (`%XX`, `%UXXXX`, `\` for `/`).
