@@ -32,6 +32,9 @@ struct Case : CaseNames {
     std::function<void()> baseline;
     // Called once before anything is measured: false when either side computes a wrong result.
     std::function<bool()> verify;
+    // Steps that the stored form fixes and no peer has to take (optional): counted under
+    // callgrind beside both sides, and taken off ours before the instruction goal is checked.
+    std::function<void()> allowance;
 
     std::optional<double> instructionGoal;  // ours / reference, instructions, at most
     std::optional<double> timeGoal;         // ours / reference, interleaved time, at most
@@ -62,6 +65,7 @@ void addByteArraySettingCases(std::vector<Case>& cases);
 void addTypedSettingCases(std::vector<Case>& cases);
 void addStringListCases(std::vector<Case>& cases);
 void addStorageCases(std::vector<Case>& cases);
+void addFileWorkloadCases(std::vector<Case>& cases);
 
 std::vector<Case> allCases();
 

@@ -1,28 +1,19 @@
 #include "instruction_counts.h"
 
+#include "child_process.h"
+
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
 #define SETTINGSWRAPPER_BENCH_HAVE_CALLGRIND 1
 #endif
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX leaves it undeclared
 
 namespace bench {
 
@@ -49,62 +40,6 @@ void measure([[maybe_unused]] const Operation& operation, [[maybe_unused]] int c
     CALLGRIND_DUMP_STATS_AT(name.c_str());
     CALLGRIND_STOP_INSTRUMENTATION;
 #endif
-}
-
-class TemporaryDirectory {
-public:
-    TemporaryDirectory()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "swbench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot create a temporary folder: "
-                                     + std::string(std::strerror(errno)));
-        }
-        m_path = pattern;
-    }
-    ~TemporaryDirectory()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    TemporaryDirectory(const TemporaryDirectory&) = delete;
-    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
-
-// Runs `arguments` (no shell involved) with its output going to `log`; the exit status, or
-// -1 when it could not be started.
-int run(const std::vector<std::string>& arguments, const std::filesystem::path& log)
-{
-    std::vector<char*> argv;
-    argv.reserve(arguments.size() + 1);
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));  // NOLINT: posix_spawn's signature
-    }
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    pid_t child = 0;
-    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        return -1;
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) {
-            return -1;
-        }
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // The instructions of each dump, by the label given to CALLGRIND_DUMP_STATS_AT.
@@ -134,14 +69,6 @@ std::map<std::string, double> readDumps(const std::filesystem::path& directory)
     return totals;
 }
 
-std::string readText(const std::filesystem::path& path)
-{
-    std::ifstream file(path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 }  // namespace
 
 void runInstructionPass(const std::vector<Case>& cases, bool smoke)
@@ -150,6 +77,9 @@ void runInstructionPass(const std::vector<Case>& cases, bool smoke)
         const int calls = smoke ? 1 : cases[i].instructionCalls;
         measure(cases[i].ours, calls, label(i, "ours"));
         measure(cases[i].baseline, calls, label(i, "baseline"));
+        if (cases[i].allowance) {
+            measure(cases[i].allowance, calls, label(i, "allowance"));
+        }
     }
 }
 
@@ -171,11 +101,11 @@ countInstructions(const std::vector<Case>& cases, const std::vector<std::string>
         "--tool=callgrind",
         "--instr-atstart=no",
         "--callgrind-out-file=" + (directory.path() / "callgrind.out").string(),
-        std::filesystem::read_symlink("/proc/self/exe").string(),
+        ownExecutable(),
     };
     arguments.insert(arguments.end(), childArguments.begin(), childArguments.end());
     const std::filesystem::path log = directory.path() / "valgrind.log";
-    const int status = run(arguments, log);
+    const int status = runProgram(arguments, log);
     if (status == -1 || status == 127) {
         note = "valgrind not found: install it (Debian: valgrind) for instruction counts";
         return std::nullopt;
@@ -196,7 +126,15 @@ countInstructions(const std::vector<Case>& cases, const std::vector<std::string>
                                      + readText(log));
         }
         const double calls = smoke ? 1 : cases[i].instructionCalls;
-        counts.push_back({ours->second / calls, baseline->second / calls});
+        InstructionCounts each{ours->second / calls, baseline->second / calls, std::nullopt};
+        if (cases[i].allowance) {
+            const auto allowance = totals.find(label(i, "allowance"));
+            if (allowance == totals.end()) {
+                throw std::runtime_error("callgrind wrote no allowance count for " + cases[i].id);
+            }
+            each.allowance = allowance->second / calls;
+        }
+        counts.push_back(each);
     }
     return counts;
 #endif

@@ -11,6 +11,7 @@ namespace bench {
 struct InstructionCounts {
     double ours = 0;
     double baseline = 0;
+    std::optional<double> allowance;  // the case's fixed steps, when it names them
 };
 
 // Instructions per call of both sides of every case, counted by valgrind's callgrind: this
@@ -21,8 +22,8 @@ std::optional<std::vector<InstructionCounts>>
 countInstructions(const std::vector<Case>& cases, const std::vector<std::string>& childArguments,
                   bool smoke, std::string& note);
 
-// The child's side: each case's ours and baseline, `instructionCalls` times each (once when
-// `smoke`), with instrumentation on only around those calls and one dump per side.
+// The child's side: each case's ours, baseline and allowance, `instructionCalls` times each
+// (once when `smoke`), with instrumentation on only around those calls and one dump per side.
 void runInstructionPass(const std::vector<Case>& cases, bool smoke);
 
 }  // namespace bench

@@ -6,13 +6,18 @@
 //   settingswrapper_bench --check-allocations the allocation goals; exit status 1 if one fails
 //   --smoke                                   with --table: single calls, to prove it runs
 //   --filter=REGEX                            only the cases whose id matches
+//   settingswrapper_bench --large-file[=MB]   the large-file job (200 MB unless told), each
+//                                             side in a child process: time and peak memory
 
 #include "allocation_counter.h"
 #include "bench_case.h"
 #include "instruction_counts.h"
+#include "large_file.h"
 #include "report.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QFile>
 
 #include <algorithm>
 #include <exception>
@@ -31,6 +36,9 @@ struct Options {
     bool checkAllocations = false;
     bool instructionPass = false;
     std::string filter;
+    int largeFileMegabytes = 0;  // 0: not asked for
+    std::string largeFileSide;   // set in the large-file job's child
+    std::string largeFilePath;
     std::vector<char*> benchmarkArguments;  // everything else, for Google Benchmark
 };
 
@@ -38,6 +46,9 @@ Options parse(int argc, char** argv)
 {
     Options options;
     const std::string filterFlag = "--filter=";
+    const std::string largeFileFlag = "--large-file=";
+    const std::string sideFlag = "--large-file-side=";
+    const std::string pathFlag = "--large-file-path=";
     options.benchmarkArguments.push_back(argv[0]);
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -49,6 +60,14 @@ Options parse(int argc, char** argv)
             options.checkAllocations = true;
         } else if (argument == "--instruction-pass") {
             options.instructionPass = true;
+        } else if (argument == "--large-file") {
+            options.largeFileMegabytes = 200;
+        } else if (argument.rfind(largeFileFlag, 0) == 0) {
+            options.largeFileMegabytes = std::stoi(argument.substr(largeFileFlag.size()));
+        } else if (argument.rfind(sideFlag, 0) == 0) {
+            options.largeFileSide = argument.substr(sideFlag.size());
+        } else if (argument.rfind(pathFlag, 0) == 0) {
+            options.largeFilePath = argument.substr(pathFlag.size());
         } else if (argument.rfind(filterFlag, 0) == 0) {
             options.filter = argument.substr(filterFlag.size());
         } else {
@@ -97,6 +116,14 @@ void registerBenchmarks(const std::vector<Case>& cases)
 int run(int argc, char** argv)
 {
     Options options = parse(argc, argv);
+    if (!options.largeFileSide.empty()) {
+        return bench::runLargeFileSide(options.largeFileSide,
+                                       QFile::decodeName(options.largeFilePath.c_str()),
+                                       options.largeFileMegabytes);
+    }
+    if (options.largeFileMegabytes > 0) {
+        return bench::runLargeFile(options.largeFileMegabytes, std::cout) ? 0 : 1;
+    }
     bench::checkAllocationCounter();
     const std::vector<Case> cases = selectedCases(options.filter);
     if (options.instructionPass) {
@@ -153,6 +180,7 @@ std::vector<Case> allCases()
     addTypedSettingCases(cases);
     addStringListCases(cases);
     addStorageCases(cases);
+    addFileWorkloadCases(cases);
     return cases;
 }
 

@@ -87,7 +87,8 @@ std::string goalText(const Case& measured)
 {
     std::vector<std::string> parts;
     if (measured.instructionGoal) {
-        parts.push_back("Ir <= " + ratio(*measured.instructionGoal));
+        parts.push_back((measured.allowance ? "net Ir <= " : "Ir <= ")
+                        + ratio(*measured.instructionGoal));
     }
     if (measured.timeGoal) {
         parts.push_back("time <= " + ratio(*measured.timeGoal));
@@ -178,10 +179,14 @@ void printTable(const std::vector<Case>& cases, const std::vector<std::string>& 
         std::string instructionRatio = "n/a";
         if (instructions) {
             const InstructionCounts& counts = (*instructions)[i];
-            const double value = counts.ours / counts.baseline;
+            double value = counts.ours / counts.baseline;
             ours = number(std::round(counts.ours), 0);
             reference = number(std::round(counts.baseline), 0);
             instructionRatio = ratio(value);
+            if (counts.allowance) {
+                value = (counts.ours - *counts.allowance) / counts.baseline;
+                instructionRatio += " (" + ratio(value) + " net)";
+            }
             met = met && (!measured.instructionGoal || value <= *measured.instructionGoal);
         }
         met = met && (!measured.timeGoal || time <= *measured.timeGoal);
@@ -198,7 +203,12 @@ void printTable(const std::vector<Case>& cases, const std::vector<std::string>& 
     out << "Ir: instructions per call under callgrind"
         << (instructions ? "" : " (not counted: " + note + ")")
         << "; time ratio: median of interleaved batches"
-        << (smoke ? " (smoke run: single calls, figures meaningless)" : "") << "\n\n";
+        << (smoke ? " (smoke run: single calls, figures meaningless)" : "") << '\n';
+    if (std::any_of(cases.begin(), cases.end(),
+                    [](const Case& each) { return bool(each.allowance); })) {
+        out << "net: ours less the fixed steps of its stored form, over the reference\n";
+    }
+    out << '\n';
     printRows(rows, out);
 }
 
