@@ -1,7 +1,7 @@
-// Files holding values of other programs' types (support/foreign_values.h): set and unset keep
-// each of them exactly, or fail with exit status 1 naming the file, the key and the type and
-// leave the file byte for byte; never exit 0 after losing one. get, keys and dump work on them.
-// Where the tool is built with Qt GUI, colours, fonts and key sequences load and are kept.
+// Files holding values of other programs' types (support/foreign_values.h), which the tool never
+// decodes: set and unset of other keys keep each of them byte for byte and succeed; get of such
+// a key fails with exit status 1, naming the key and the value's type but not printing the
+// value; keys and dump list it; replacing or removing it is written.
 
 #include "tool.h"
 
@@ -15,47 +15,114 @@ namespace {
 
 using testing_support::fileManagerSettings;
 using testing_support::ForeignValue;
-using tool::Arguments;
 using tool::Result;
 using tool::run;
 using tool::ToolTest;
+
+// Every type that get takes: none of them reads a foreign value.
+const char* const getTypes[]
+    = {"bool",  "char",     "schar",     "uchar", "short",  "ushort", "int",     "uint", "long",
+       "ulong", "longlong", "ulonglong", "float", "double", "string", "strings", "bytes"};
+
+// The name of the stored value's type, which a failed get names, for each row of
+// foreignValues(): a list of values is a QVariantList, whatever its items are.
+struct StoredType {
+    const char* row;
+    const char* type;
+};
+const StoredType storedTypes[] = {
+    {"Colour", "QColor"},
+    {"Font", "QFont"},
+    {"ListOfColours", "QVariantList"},
+    {"KeySequencesInAMap", "QVariantMap"},
+    {"Pixmap", "QPixmap"},
+    {"TypeOfTheProgramThatWroteIt", "DockLayout"},
+};
 
 class ForeignValueTest : public ToolTest, public ::testing::WithParamInterface<ForeignValue> {
 protected:
     void SetUp() override { write(file(), fileManagerSettings + GetParam().lines); }
 
-    // What refusing a write says about the value; empty when the tool keeps it.
-    static std::string refusal()
+    // The value's line as the other program wrote it, without its line end: the second line of
+    // the group.
+    static QByteArray valueLine()
     {
-        return tool_location::loadsGuiValueTypes ? GetParam().withQtGui : GetParam().withoutQtGui;
+        const QByteArray& group = GetParam().lines;
+        const int start = group.indexOf('\n') + 1;
+        return group.mid(start, group.indexOf('\n', start) - start);
     }
 
-    void expectKeptOrRefused(const Result& result, const QByteArray& before) const
+    static std::string storedType()
     {
-        if (refusal().empty()) {
-            EXPECT_EQ(result.exitCode, 0) << result;
-            EXPECT_TRUE(lines(file()).contains(GetParam().keptLines()))
-                << lines(file()).toStdString();
-            return;
+        for (const StoredType& entry : storedTypes) {
+            if (std::string(entry.row) == GetParam().name) {
+                return entry.type;
+            }
         }
-        EXPECT_EQ(result.exitCode, 1) << result;
-        EXPECT_TRUE(tool::contains(result.err, "cannot write '" + file() + "'")) << result;
-        EXPECT_TRUE(tool::contains(result.err, "'" + GetParam().key + "' is " + refusal()))
-            << result;
-        EXPECT_EQ(contents(file()), before);
+        ADD_FAILURE() << "no stored type for row " << GetParam().name;
+        return "?";
+    }
+
+    // After a write of other keys: the value's line is there byte for byte, in its group.
+    void expectValueKept(const Result& result) const
+    {
+        EXPECT_EQ(result.exitCode, 0) << result;
+        // Qt warns of every value it fails to load; nothing here is loaded.
+        EXPECT_EQ(result.err, "");
+        EXPECT_TRUE(contents(file()).contains(valueLine())) << contents(file()).toStdString();
+        EXPECT_TRUE(lines(file()).contains(GetParam().lines)) << lines(file()).toStdString();
     }
 };
 
-TEST_P(ForeignValueTest, SetKeepsTheValueOrFailsLeavingTheFile)
+TEST_P(ForeignValueTest, SetOfAnotherKeyKeepsTheValueByteForByte)
 {
-    const QByteArray before = contents(file());
-    expectKeptOrRefused(set("viewMode", "int", {"2"}), before);
+    expectValueKept(set("viewMode", "int", {"2"}));
+    const Result viewMode = get("viewMode", "int");
+    EXPECT_EQ(viewMode.exitCode, 0) << viewMode;
+    EXPECT_EQ(viewMode.out, "2\n");
 }
 
-TEST_P(ForeignValueTest, UnsetKeepsTheValueOrFailsLeavingTheFile)
+TEST_P(ForeignValueTest, SetOfANewGroupKeepsTheValueByteForByte)
+{
+    expectValueKept(set("Session/restored", "bool", {"true"}));
+    EXPECT_TRUE(lines(file()).contains("[Session]\nrestored=true\n"))
+        << lines(file()).toStdString();
+}
+
+TEST_P(ForeignValueTest, UnsetOfAnotherKeyKeepsTheValueByteForByte)
+{
+    expectValueKept(run({"unset", "--file", file(), "showHidden"}));
+    EXPECT_FALSE(lines(file()).contains("showHidden")) << lines(file()).toStdString();
+}
+
+TEST_P(ForeignValueTest, GetOfTheValueFailsAsEveryTypeWithoutPrintingIt)
 {
     const QByteArray before = contents(file());
-    expectKeptOrRefused(run({"unset", "--file", file(), "showHidden"}), before);
+    const std::string storedText = valueLine().mid(valueLine().indexOf('=') + 1).toStdString();
+    for (const char* type : getTypes) {
+        SCOPED_TRACE(type);
+        const Result result = get(GetParam().key, type);
+        EXPECT_EQ(result.exitCode, 1) << result;
+        EXPECT_EQ(result.out, "");
+        // The tool's one line and nothing else: no warning from Qt failing to load the value.
+        ASSERT_TRUE(result.err.rfind("settingsctl: ", 0) == 0) << result;
+        EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result;
+        EXPECT_TRUE(tool::contains(result.err, "'" + GetParam().key + "'")) << result;
+        EXPECT_TRUE(tool::contains(result.err, storedType())) << result;
+        EXPECT_FALSE(tool::contains(result.err, storedText)) << result;
+        EXPECT_FALSE(tool::contains(result.err, "@Variant(")) << result;
+    }
+    EXPECT_EQ(contents(file()), before);
+}
+
+TEST_P(ForeignValueTest, SettingTheValueItselfReplacesIt)
+{
+    const Result result = set(GetParam().key, "int", {"7"});
+    EXPECT_EQ(result.exitCode, 0) << result;
+    EXPECT_FALSE(contents(file()).contains(valueLine())) << contents(file()).toStdString();
+    const Result replaced = get(GetParam().key, "int");
+    EXPECT_EQ(replaced.exitCode, 0) << replaced;
+    EXPECT_EQ(replaced.out, "7\n");
 }
 
 TEST_P(ForeignValueTest, UnsettingTheValueItselfIsWritten)
@@ -66,10 +133,9 @@ TEST_P(ForeignValueTest, UnsettingTheValueItselfIsWritten)
     EXPECT_TRUE(lines(file()).contains("newTab=Ctrl+T\n"));
 }
 
-TEST_P(ForeignValueTest, GetKeysAndDumpWork)
+TEST_P(ForeignValueTest, GetOfOtherKeysKeysAndDumpWork)
 {
     const QByteArray before = contents(file());
-    // Qt itself prints warnings about the values it cannot load.
     const Result viewMode = get("viewMode", "int");
     EXPECT_EQ(viewMode.exitCode, 0) << viewMode;
     EXPECT_EQ(viewMode.out, "1\n");

@@ -55,11 +55,10 @@ Negative numbers:
     settingsctl get --file app.ini volume --type int --default=-5
 
 A file that does not exist yet holds nothing: get prints the default and set
-creates it. Files that Qt cannot parse are refused and left untouched. set and
-unset also leave a file untouched, and fail, when writing it would lose any of
-its values: one that the tool cannot load and save unchanged, such as a type of
-the program that wrote it (colours, fonts and key sequences are kept where the
-tool is built with Qt GUI).
+creates it. Files that Qt cannot parse are refused and left untouched. Values
+that other programs stored as @Variant(...), such as colours, fonts or types of
+their own, are kept byte for byte by set and unset and never decoded; get of
+such a key fails.
 
 Exit status:
   0  success

@@ -2,7 +2,6 @@
 
 #include "CommandLine_p.h"
 #include "Commands_p.h"
-#include "GuiValueTypes_p.h"
 #include "UsageError_p.h"
 #include "Version_p.h"
 
@@ -76,7 +75,6 @@ int main(int argc, char* argv[])
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
 #endif
-    settingsctl::loadGuiValueTypes();
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
         arguments.append(QString::fromUtf8(argv[i]));
