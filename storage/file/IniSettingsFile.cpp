@@ -187,8 +187,8 @@ void IniSettingsFile::write(const PendingChanges& changes)
     QLockFile lock(m_fileName + QStringLiteral(".lock"));
     if (!lock.lock()) {
         refuse("write", m_fileName,
-               "its lock file " + quotedName(m_fileName + QStringLiteral(".lock"))
-                   + " cannot be made");
+               writeErrorReason(m_fileName, QStringLiteral("its lock file '%1' cannot be made")
+                                                .arg(m_fileName + QStringLiteral(".lock"))));
     }
     const std::shared_ptr<const IniDocument> current = load(m_fileName, m_file->document(), "write");
 

@@ -223,7 +223,7 @@ IniDocument::IniDocument(QByteArray text) : m_text(std::move(text))
                 std::memchr(bytes + line.start, ']', static_cast<std::size_t>(line.end - line.start)));
             if (close == nullptr && !m_problem) {
                 m_problem = IniFormatProblem{lineNumberAt(data, line.start),
-                                             "a section's name has no closing ']'"};
+                                             "has a section name without its closing ']'"};
             }
             qsizetype nameStart = line.start + 1;
             qsizetype nameEnd = close != nullptr ? close - bytes : line.end;
@@ -251,7 +251,7 @@ IniDocument::IniDocument(QByteArray text) : m_text(std::move(text))
             // Qt accepts a line without `=` only when it is a comment.
             if (bytes[line.start] != ';' && !m_problem) {
                 m_problem = IniFormatProblem{lineNumberAt(data, line.start),
-                                             "the line is neither a section, a key nor a comment"};
+                                             "is neither a section, a key nor a comment"};
             }
             continue;
         }

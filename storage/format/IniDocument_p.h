@@ -50,8 +50,8 @@ struct IniSection {
 
 /// Why Qt's INI reader calls a text malformed (QSettings::FormatError), with the line.
 struct IniFormatProblem {
-    int line = 0;  // counting from 1
-    std::string reason;
+    int line = 0;        // counting from 1
+    std::string reason;  // what the line is or has: "is neither a section, a key nor a comment"
 };
 
 /// The problem in the words of the library's errors: the line, the reason, and that Qt calls it

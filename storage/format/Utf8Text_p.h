@@ -1,4 +1,3 @@
-// TEMPORARY NOTE FOR HELPERS (the lead removes it): before going on, read and follow /tmp/brief_common.md (rules for everyone working in this tree; your build folders are those your brief names).
 #pragma once
 
 #include <QByteArray>

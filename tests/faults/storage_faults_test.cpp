@@ -15,12 +15,9 @@
 // QSettingsStorage's own members with each allocation failing in turn: opening an existing file
 // and listing its keys. The file is left untouched and the next call succeeds.
 //
-// Not exercised, because Qt 5 itself does not survive it: a failed allocation while the
-// QSettings object is being constructed (QObject's constructor is not exception-safe; the
-// unwinding crashes in ~QObjectPrivate), and a failed allocation inside QSettings::sync or the
-// destructor's sync (QLockFile can leave its lock file behind, and the next sync in the
-// process then waits on it). The wrappers' calls over QSettingsStorage are exercised in
-// wrapper_faults_test.cpp.
+// Not exercised: a failed allocation inside a write, where QLockFile can leave its lock file
+// behind naming this live process, which the next write in the process then waits on. The
+// wrappers' calls over QSettingsStorage are exercised in wrapper_faults_test.cpp.
 
 namespace {
 
@@ -94,50 +91,28 @@ private:
     int m_files = 0;
 };
 
-// Short of memory while Qt parses the file, the constructor cannot tell a corrupt value from a
-// real shortage and refuses the file with std::runtime_error; anywhere else it lets
-// std::bad_alloc through. Either way the file is untouched, and opening it again works.
+// Short of memory while the file is read, the constructor lets std::bad_alloc through; the file
+// is untouched, and opening it again works.
 TEST_F(QSettingsStorageFaults, OpeningAnExistingFile)
 {
-    // Failures start once the QSettings object stands (see above).
-    const auto construction = [this] {
-        return faults::allocationsOf(
-            [&] { std::make_unique<QSettings>(fileBefore(), QSettings::IniFormat); });
-    };
-    const std::size_t qsettingsAllocations = construction();
-    ASSERT_EQ(construction(), qsettingsAllocations);
     QString file;
     std::unique_ptr<QSettingsStorage> storage;
-    bool refused = false;
-    exerciseFailurePoints(
-        "QSettingsStorage constructor, existing file",
-        Steps{[&] {
-                  storage.reset();
-                  refused = false;
-                  file = fileBefore();
-              },
-              [&] {
-                  try {
-                      storage = std::make_unique<QSettingsStorage>(file);
-                  } catch (const std::runtime_error& error) {
-                      refused = true;
-                      EXPECT_NE(std::string(error.what()).find("out of memory"), std::string::npos)
-                          << error.what();
-                  }
-              },
-              [&] {
-                  EXPECT_EQ(storage, nullptr);
-                  EXPECT_EQ(contentsOf(file), m_before);
-              },
-              [&] {
-                  if (refused) {
-                      EXPECT_EQ(contentsOf(file), m_before);
-                      storage = std::make_unique<QSettingsStorage>(file);
-                  }
-                  ASSERT_NE(storage, nullptr);
-                  expectLoaded(*storage);
-              }},
-        qsettingsAllocations + 1);
+    exerciseFailurePoints("QSettingsStorage constructor, existing file",
+                          Steps{[&] {
+                                    storage.reset();
+                                    file = fileBefore();
+                                },
+                                [&] { storage = std::make_unique<QSettingsStorage>(file); },
+                                [&] {
+                                    EXPECT_EQ(storage, nullptr);
+                                    EXPECT_EQ(contentsOf(file), m_before);
+                                    storage = std::make_unique<QSettingsStorage>(file);
+                                    expectLoaded(*storage);
+                                },
+                                [&] {
+                                    ASSERT_NE(storage, nullptr);
+                                    expectLoaded(*storage);
+                                }});
 }
 
 TEST_F(QSettingsStorageFaults, ListingTheKeys)

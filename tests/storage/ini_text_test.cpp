@@ -159,9 +159,9 @@ TEST_F(IniTextTest, ReadsLatin1InKeysAndGroups)
     EXPECT_EQ(storage.getInt("caf\xC3\xA9/k\xC3\xA9y", 0), 1);
 }
 
-// Qt reads the bytes of a key itself, Qt 5 as Latin-1 and Qt 6 as UTF-8; Qt never writes them
-// raw. This is the one reading in which the two builds differ.
-TEST_F(IniTextTest, ReadsRawUtf8InAKeyAsItsQtVersionDoes)
+// Qt reads the bytes of a key itself, Qt 5 as Latin-1 and Qt 6 as UTF-8, and never writes them
+// raw; both builds read them by the rule of the text, as Qt 6 reads UTF-8.
+TEST_F(IniTextTest, ReadsRawUtf8InAKeyAsUtf8InBothBuilds)
 {
     const QString path = newPath();
     writeFile(path,
@@ -170,25 +170,24 @@ TEST_F(IniTextTest, ReadsRawUtf8InAKeyAsItsQtVersionDoes)
     const QSettingsStorage storage(path);
     const std::string asUtf8 = "Gr\xC3\xBC\xC3\x9F"
                                "e";
-    const std::string asLatin1 = "Gr\xC3\x83\xC2\xBC\xC3\x83\xC2\x9F"
-                                 "e";
-    constexpr bool qt6 = QT_VERSION_MAJOR >= 6;
-    EXPECT_EQ(storage.keys(), std::vector<std::string>{qt6 ? asUtf8 : asLatin1});
+    EXPECT_EQ(storage.keys(), std::vector<std::string>{asUtf8});
 }
 
-// The file is written back in UTF-8 once it changes: every text reads as it did.
-TEST_F(IniTextTest, WritesALatin1FileBackAsItWasRead)
+// A write keeps the Latin-1 bytes of a file typed by hand, and writes its own non-ASCII text as
+// Qt 5 writes it without a codec (escapes), which reads alike in every reader.
+TEST_F(IniTextTest, AWriteKeepsALatin1FileAsItWas)
 {
     const QString path = newPath();
     writeFile(path, "[General]\nname=caf\xE9\n\n[caf\xE9]\nk=\xE9\xE9\n");
     {
         QSettingsStorage storage(path);
         storage.setInt("volume", 42);
+        storage.setString("caf\xC3\xA9/new", "\xC3\xA9t\xC3\xA9");
         EXPECT_EQ(storage.getString("name", "-"), "caf\xC3\xA9");
     }
     EXPECT_EQ(fileText(path),
-              QByteArray("[General]\nname=caf\xC3\xA9\nvolume=42\n\n"
-                         "[caf%E9]\nk=\xC3\xA9\xC3\xA9\n"));
+              QByteArray("[General]\nname=caf\xE9\nvolume=42\n\n"
+                         "[caf\xE9]\nk=\xE9\xE9\nnew=\\xe9t\\xe9\n"));
 }
 
 // Every storage on the file reads the same, before and after one of them changes it (a
@@ -213,7 +212,7 @@ TEST_F(IniTextTest, StoragesOnOneLatin1FileReadAlike)
     EXPECT_FALSE(reader.contains("place"));
     const QSettingsStorage later(path);
     EXPECT_EQ(later.getString("name", "-"), "th\xC3\xA9");
-    EXPECT_EQ(fileText(path), QByteArray("[General]\nname=th\xC3\xA9\n"));
+    EXPECT_EQ(fileText(path), QByteArray("[General]\nname=th\\xe9\n"));
 }
 
 // A file that no storage changes is left as it is.

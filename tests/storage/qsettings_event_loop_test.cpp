@@ -85,8 +85,9 @@ struct LaterChange {
 
 class LaterChangeTest : public EventLoopTest, public ::testing::WithParamInterface<LaterChange> {};
 
-// Another program changes the file after it was opened into one that Qt would write back
-// worse; the write from the event loop is refused like sync(), and leaves the file as it is.
+// Another program changes the file after it was opened into one that QSettings reads with a
+// format error; the write from the event loop is refused like sync(), and leaves the file as it
+// is.
 TEST_P(LaterChangeTest, RefusesTheWriteFromTheEventLoopAndReportsIt)
 {
     writeFile("[General]\nname=x\n");
@@ -117,13 +118,27 @@ TEST_P(LaterChangeTest, RefusesTheWriteFromTheEventLoopAndReportsIt)
 INSTANTIATE_TEST_SUITE_P(
     QSettingsStorage, LaterChangeTest,
     ::testing::Values(
-        LaterChange{"HashComment", "# edited by hand\n", "line 3 starts with '#'"},
-        LaterChange{"UnparsableLine", "not a setting\n", "Qt cannot parse all of it"},
-        LaterChange{
-            "ValueOfAnotherProgramsType",
-            "[State]\ndocks=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\vDockLayout\\0\\0\\0\\0\\x2)\n",
-            "'State/docks' is a DockLayout"}),
+        LaterChange{"HashComment", "# edited by hand\n",
+                    "line 3 is neither a section, a key nor a comment"},
+        LaterChange{"UnparsableLine", "not a setting\n",
+                    "line 3 is neither a section, a key nor a comment"},
+        LaterChange{"UnclosedSection", "[State\ndocks=1\n",
+                    "line 3 has a section name without its closing ']'"}),
     [](const ::testing::TestParamInfo<LaterChange>& info) { return std::string(info.param.name); });
+
+// What another program added meanwhile, a value of its own type among it, is kept.
+TEST_F(EventLoopTest, TheWriteKeepsWhatAnotherProgramAddedMeanwhile)
+{
+    writeFile("[General]\nname=x\n");
+    QSettingsStorage storage(path);
+    const QByteArray added
+        = "[State]\ndocks=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\vDockLayout\\0\\0\\0\\0\\x2)\n";
+    writeFile("[General]\nname=x\n; by hand\n" + added);
+    storage.setInt("volume", 42);
+    runEventLoop();
+    EXPECT_EQ(storage.deferredWriteError(), "");
+    EXPECT_EQ(fileText(), "[General]\nname=x\nvolume=42\n; by hand\n" + added);
+}
 
 TEST_F(EventLoopTest, AFailedWriteIsKeptForTheProgramAndTriedAgainWithTheNextChange)
 {

@@ -249,23 +249,60 @@ INSTANTIATE_TEST_SUITE_P(
     QSettingsStorage, CorruptFileTest,
     ::testing::Values(
         CorruptFile{"HashComment", "[General]\nvolume=42\n# set by hand\nname=x\n",
-                    "line 3 starts with '#'"},
-        CorruptFile{"CommentedOutKeyInALaterGroup", "[a]\nx=1\n[b]\n#y=2\nz=3\n",
-                    "line 4 starts with '#'"},
-        CorruptFile{"ByteOrderMark", "\xEF\xBB\xBFvolume=42\n",
-                    "byte-order mark: Qt 5 reads the mark into the name of the first key when a"
-                    " key comes first"},
-        CorruptFile{"ByteOrderMarkBeforeAGroup", "\xEF\xBB\xBF[General]\nvolume=42\n",
-                    "reports a format error when a group comes first"},
-        CorruptFile{"UnclosedGroup", "volume=42\n[window\nwidth=640\n", "cannot parse"},
-        CorruptFile{"LineWithoutEquals", "volume=42\njust some words\n", "cannot parse"},
-        CorruptFile{"BinaryJunk", QByteArray("volume=42\n\x00\x01\x02\xFF", 14), "cannot parse"},
-        CorruptFile{"UnpairedHighSurrogateEscape", "[General]\ntext=a\\xd800\n",
-                    "the value of 'text' holds an unpaired surrogate"},
-        CorruptFile{"UnpairedLowSurrogateEscapeInALatin1File",
-                    "[General]\nname=caf\xE9\n[list]\nitems=a, \\xdc00z\n",
-                    "the value of 'list/items' holds an unpaired surrogate"}),
+                    "line 3 is neither a section, a key nor a comment"},
+        CorruptFile{"UnclosedGroup", "volume=42\n[window\nwidth=640\n",
+                    "line 2 has a section name without its closing ']'"},
+        CorruptFile{"LineWithoutEquals", "volume=42\njust some words\n",
+                    "line 2 is neither a section, a key nor a comment"},
+        CorruptFile{"LineWithoutEqualsAfterCrLf", "volume=42\r\n\r\n[a]\r\nwords\r\n",
+                    "line 4 is neither a section, a key nor a comment"},
+        CorruptFile{"BinaryJunk", QByteArray("volume=42\n\x00\x01\x02\xFF", 14),
+                    "line 2 is neither a section, a key nor a comment"}),
     [](const ::testing::TestParamInfo<CorruptFile>& info) { return std::string(info.param.name); });
+
+struct KeptFile {
+    const char* name;
+    QByteArray bytes;
+    const char* key;  // a key the file holds
+    std::string value;
+};
+
+class KeptFileTest : public QSettingsFilesTest, public ::testing::WithParamInterface<KeptFile> {};
+
+// Files that QSettings reads without an error, with what it reads of them: a write of another
+// key leaves every byte of them as it was and adds its own line.
+TEST_P(KeptFileTest, AWriteOfAnotherKeyKeepsEveryByte)
+{
+    writeFile(path, GetParam().bytes);
+    {
+        QSettingsStorage storage(path);
+        EXPECT_EQ(storage.getString(GetParam().key, "absent"), GetParam().value);
+        storage.setInt("zz/added", 7);
+        storage.sync();
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    EXPECT_TRUE(written.startsWith(GetParam().bytes)) << written.toStdString();
+    const QSettingsStorage reopened(path);
+    EXPECT_EQ(reopened.getString(GetParam().key, "absent"), GetParam().value);
+    EXPECT_EQ(reopened.getInt("zz/added", 0), 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    QSettingsStorage, KeptFileTest,
+    ::testing::Values(
+        // Qt reads a `#` line with `=` as a key whose name starts with `#`.
+        KeptFile{"CommentedOutKey", "[a]\nx=1\n[b]\n#y=2\nz=3\n", "b/#y", "2"},
+        KeptFile{"SemicolonComments", "; written by hand\n[a]\nx=1 ; the first\n\n", "a/x", "1"},
+        // A UTF-8 byte-order mark is skipped, as Qt 6 does (Qt 5 reads it into the first key).
+        KeptFile{"ByteOrderMark", "\xEF\xBB\xBFvolume=42\n", "volume", "42"},
+        KeptFile{"ByteOrderMarkBeforeAGroup", "\xEF\xBB\xBF[General]\nvolume=42\n", "volume",
+                 "42"},
+        // Escapes that no UTF-8 text can hold are kept, not written back.
+        KeptFile{"UnpairedSurrogateEscape", "[General]\ntext=a\\xd800\nname=x\n", "name", "x"},
+        KeptFile{"CrLfLineEnds", "[a]\r\nx=1\r\n", "a/x", "1"}),
+    [](const ::testing::TestParamInfo<KeptFile>& info) { return std::string(info.param.name); });
 
 TEST_F(QSettingsFilesTest, AFolderInPlaceOfTheFileIsRefused)
 {

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-// Files that other Qt programs wrote, holding values of types that this program cannot load
-// (support/foreign_values.h): writing such a file is refused, and the file stays byte for byte;
-// everything else about the file keeps working.
+// Files that other Qt programs wrote, holding values of types that this program does not load
+// (support/foreign_values.h): a write keeps them byte for byte, and reading one as any kind is
+// refused by name.
 
 namespace {
 
@@ -75,39 +75,52 @@ protected:
     }
 };
 
-TEST_P(ForeignValueTest, AWriteIsRefusedNamingTheKeyAndTypeAndTheFileStaysAsItWas)
+// The value is never decoded: a write of another key changes that key's line alone.
+TEST_P(ForeignValueTest, AWriteOfAnotherKeyKeepsItByteForByte)
 {
     {
         QSettingsStorage storage(path);
         storage.setInt("viewMode", 2);
-        try {
-            storage.sync();
-            ADD_FAILURE() << "the write was made";
-        } catch (const std::runtime_error& error) {
-            const std::string message = error.what();
-            EXPECT_TRUE(contains(message, "cannot write '" + path.toStdString() + "'")) << message;
-            EXPECT_TRUE(contains(message, "'" + GetParam().key + "'")) << message;
-            EXPECT_TRUE(contains(message, "is " + GetParam().withoutQtGui)) << message;
-        }
-        EXPECT_EQ(contents(), before);
-        // The change stays pending and reads back; the file still reads as before.
-        EXPECT_EQ(storage.getInt("viewMode", 0), 2);
+        EXPECT_NO_THROW(storage.sync());
         EXPECT_TRUE(storage.contains(GetParam().key));
         const std::vector<std::string> keys = storage.keys();
         EXPECT_NE(std::find(keys.begin(), keys.end(), GetParam().key), keys.end());
-        EXPECT_EQ(storage.getString("Shortcuts/newTab", ""), "Ctrl+T");
-    }  // the destructor's write is refused too
-    EXPECT_EQ(contents(), before);
+    }
+    QByteArray expected = before;
+    expected.replace("viewMode=1\n", "viewMode=2\n");
+    EXPECT_EQ(contents(), expected);
 }
 
-TEST_P(ForeignValueTest, WrappersMeetTheRefusalAtTheWrite)
+// Reading it as any of the six kinds is refused by name; the error shows no part of the value.
+TEST_P(ForeignValueTest, ReadingItAsAnyKindThrowsNamingTheKey)
+{
+    const QSettingsStorage storage(path);
+    const std::string& key = GetParam().key;
+    const auto expectRefused = [&key](const auto& read) {
+        try {
+            read();
+            ADD_FAILURE() << "read";
+        } catch (const std::invalid_argument& error) {
+            EXPECT_TRUE(contains(error.what(), "'" + key + "'")) << error.what();
+            EXPECT_FALSE(contains(error.what(), "\\0")) << error.what();
+        }
+    };
+    expectRefused([&] { return storage.getString(key, "default"); });
+    expectRefused([&] { return storage.getBytes(key, {}); });
+    expectRefused([&] { return storage.getInt(key, 0); });
+    expectRefused([&] { return storage.getUInt(key, 0); });
+    expectRefused([&] { return storage.getDouble(key, 0); });
+    expectRefused([&] { return storage.getBool(key, false); });
+}
+
+TEST_P(ForeignValueTest, WrappersWriteBesideIt)
 {
     const auto storage = std::make_shared<QSettingsStorage>(path);
     Zelkar::App::SettingsWrapper<bool> showHidden(storage, "showHidden");
-    EXPECT_NO_THROW(showHidden.forceSet(true));
-    EXPECT_TRUE(showHidden.get());
-    EXPECT_THROW(storage->sync(), std::runtime_error);
-    EXPECT_EQ(contents(), before);
+    showHidden.forceSet(true);
+    EXPECT_NO_THROW(storage->sync());
+    EXPECT_TRUE(contents().contains(GetParam().lines));
+    EXPECT_TRUE(contents().contains("showHidden=true\n"));
 }
 
 // The write's own change to the value is no loss: it replaces the value, or removes it.
@@ -193,22 +206,21 @@ TEST_F(RealShapedFileTest, AHashInAnotherOrderThanThisProcessWritesIsKept)
     EXPECT_EQ(reader.value(QStringLiteral("session/counts")).toHash(), hash);
 }
 
-// A hand-made group `[%general]` reads as keys `general/…`, which Qt would write back as
-// `[%General]`, that is as keys `General/…`.
-TEST_F(RealShapedFileTest, AKeyThatQtWouldRenameRefusesTheWriteUntilItIsRemoved)
+// A hand-made group `[%general]` reads as keys `general/…`; a write of other keys keeps it as
+// it is (QSettings would write it back as `[%General]`, that is as keys `General/…`).
+TEST_F(RealShapedFileTest, AGroupThatQtWouldRenameIsKept)
 {
     write(fileManagerSettings + "[%general]\nlegacy=7\n");
-    QSettingsStorage storage(path);
-    EXPECT_EQ(storage.getInt("general/legacy", 0), 7);
-    storage.setInt("viewMode", 2);
-    try {
-        storage.sync();
-        ADD_FAILURE() << "the write was made";
-    } catch (const std::runtime_error& error) {
-        EXPECT_TRUE(contains(error.what(), "'general/legacy' back as 'General/legacy'"))
-            << error.what();
+    {
+        QSettingsStorage storage(path);
+        EXPECT_EQ(storage.getInt("general/legacy", 0), 7);
+        storage.setInt("viewMode", 2);
+        EXPECT_NO_THROW(storage.sync());
     }
-    EXPECT_EQ(contents(), before);
+    QByteArray expected = before;
+    expected.replace("viewMode=1\n", "viewMode=2\n");
+    EXPECT_EQ(contents(), expected);
+    QSettingsStorage storage(path);
     storage.remove("general/legacy");
     EXPECT_NO_THROW(storage.sync());
     EXPECT_FALSE(contents().contains("legacy"));
