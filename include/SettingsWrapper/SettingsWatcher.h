@@ -20,12 +20,15 @@ class FileWatch;
 /// or by this one through the storage (once the change reaches the file: `sync()`, or the
 /// storage's own write from the event loop). CMake target `SettingsWrapper::Storage`.
 ///
-/// A change is noticed within about a second (`delay()` after the first sign of it, so that a
-/// burst of writes is reported once). The watcher then reads the file, compares every key with
-/// what it held before and, if anything differs, makes the storage read the file too (through
-/// its `sync()`) and emits `settingsChanged`: the storage then returns the new values. No
-/// change, no signal. Keys are named as `QSettings` names them (groups joined by `/`), as
-/// `QSettingsStorage::keys()` does.
+/// The file is read once it has rested for `delay()` after the last sign of a change (each
+/// sign starts the wait again), so that a burst of writes, or a file that another program
+/// rewrites in place in parts, is reported once and whole; a file that never rests that long
+/// is read at the latest ten delays after the first sign. A read counts only when the file's
+/// size and modification time are the same before and after it; otherwise the watcher waits
+/// another delay. It then compares every key with what the file held before and, if anything
+/// differs, makes the storage read the file too (through its `sync()`) and emits
+/// `settingsChanged`: the storage then returns the new values. No change, no signal. Keys are
+/// named as `QSettings` names them (groups joined by `/`), as `QSettingsStorage::keys()` does.
 ///
 /// It never writes the file. A file that vanishes, is replaced by a folder, cannot be read, or
 /// holds what Qt cannot parse or `QSettingsStorage` refuses is reported through `problem()` and
@@ -43,9 +46,8 @@ class SETTINGSWRAPPER_STORAGE_EXPORT SettingsWatcher : public QObject {
     Q_OBJECT
 
 public:
-    /// Starts watching `storage`'s file. Throws std::invalid_argument for an empty pointer,
-    /// std::runtime_error when no folder for the watcher's copies of the file can be made in
-    /// the temporary folder. A problem with the file itself does not throw: see `problem()`.
+    /// Starts watching `storage`'s file. Throws std::invalid_argument for an empty pointer. A
+    /// problem with the file itself does not throw: see `problem()`.
     explicit SettingsWatcher(std::shared_ptr<QSettingsStorage> storage, QObject* parent = nullptr);
     ~SettingsWatcher() override;
     SettingsWatcher(const SettingsWatcher&) = delete;
@@ -55,8 +57,8 @@ public:
     /// Why the file cannot be read now, naming it; empty when it can (or does not exist yet).
     QString problem() const;
 
-    /// How many milliseconds after the first sign of a change the file is read; 200 unless
-    /// set.
+    /// How many milliseconds the file must rest after the last sign of a change before it is
+    /// read (ten times this at most after the first sign); 200 unless set.
     int delay() const;
     void setDelay(int milliseconds);
 

@@ -40,6 +40,9 @@ constexpr int processTimeoutMs = 60000;
 // needs, also under an emulator.
 constexpr int signalTimeoutMs = 20000;
 constexpr int testDelayMs = 50;
+// The delay for tests whose writes pause in the event loop: long enough that a pause of a
+// fraction of it stays shorter than the delay also on a busy machine.
+constexpr int pausingDelayMs = 500;
 
 std::string utf8(const QString& text)
 {
@@ -162,6 +165,14 @@ protected:
         ASSERT_TRUE(save.commit());
     }
 
+    // Writes the file as a program that rewrites it in place does: cut to nothing, then written.
+    void writeInPlace(const QByteArray& text) const
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(text), text.size());
+    }
+
     QByteArray fileText() const
     {
         QFile file(path);
@@ -277,6 +288,153 @@ TEST_F(SettingsWatcherTest, AFileWrittenAgainWithTheSameValuesIsNoChange)
     runEventLoopFor(4 * testDelayMs);
     ASSERT_EQ(changes.size(), 1U) << "a change signal without a change";
     EXPECT_EQ(changes[0], (Changes{keys({"c"}), {}, {}}));
+}
+
+// A program that rewrites the file in place, in parts: it cuts the file to nothing, then pauses
+// before each part. Each pause is shorter than the delay, both together longer, so that a read
+// a delay after the first sign of the rewrite would fall between the parts.
+struct InPlaceRewrite {
+    const char* name;
+    std::vector<QByteArray> parts;
+    friend void PrintTo(const InPlaceRewrite& rewrite, std::ostream* out) { *out << rewrite.name; }
+};
+
+class InPlaceRewriteTest : public SettingsWatcherTest,
+                           public ::testing::WithParamInterface<InPlaceRewrite> {};
+
+TEST_P(InPlaceRewriteTest, IsReportedOnlyOnceWhole)
+{
+    replaceFile("[General]\na=1\nb=1\nc=1\n");
+    startWatching();
+    watcher->setDelay(pausingDelayMs);
+    // What a slot sees in the storage: never the default of a key that the file still holds.
+    std::vector<int> seen;
+    QObject::connect(watcher.get(), &SettingsWatcher::settingsChanged, [this, &seen] {
+        seen.push_back(storage->getInt("a", -1));
+        seen.push_back(storage->getInt("c", -1));
+    });
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    for (const QByteArray& part : GetParam().parts) {
+        runEventLoopFor(pausingDelayMs * 3 / 5);
+        ASSERT_EQ(file.write(part), part.size());
+        ASSERT_TRUE(file.flush());
+    }
+    file.close();
+    ASSERT_EQ(fileText(), QByteArray("[General]\na=1\nb=2\nc=1\n"));
+
+    ASSERT_TRUE(waitForChanges(1));
+    runEventLoopFor(4 * pausingDelayMs);
+    ASSERT_EQ(changes.size(), 1U) << "a part of the file was reported";
+    EXPECT_EQ(changes[0], (Changes{{}, keys({"b"}), {}}));
+    EXPECT_EQ(seen, (std::vector<int>{1, 1}));
+    EXPECT_EQ(storage->getInt("b", -1), 2);
+    EXPECT_TRUE(problems.empty()) << utf8(problems.front());
+}
+
+INSTANTIATE_TEST_SUITE_P(SettingsWatcher, InPlaceRewriteTest,
+                         ::testing::Values(InPlaceRewrite{"PartsEndingAtALineEnd",
+                                                          {"[General]\na=1\nb=2\n", "c=1\n"}},
+                                           // The first part alone would be a file that is refused.
+                                           InPlaceRewrite{"PartsSplittingAGroupName",
+                                                          {"[Gen", "eral]\na=1\nb=2\nc=1\n"}}),
+                         [](const ::testing::TestParamInfo<InPlaceRewrite>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(SettingsWatcherTest, ABurstOfWritesIsReportedOnce)
+{
+    replaceFile("[General]\na=0\n");
+    startWatching();
+    watcher->setDelay(pausingDelayMs);
+
+    // Longer than the delay as a whole, never resting for a whole delay; renames and
+    // rewrites in place mixed.
+    for (int value = 1; value <= 10; ++value) {
+        const QByteArray text = "[General]\na=" + QByteArray::number(value) + "\n";
+        if (value % 2 == 0) {
+            replaceFile(text);
+        } else {
+            writeInPlace(text);
+        }
+        runEventLoopFor(pausingDelayMs / 5);
+    }
+    ASSERT_TRUE(waitForChanges(1));
+    runEventLoopFor(4 * pausingDelayMs);
+    ASSERT_EQ(changes.size(), 1U);
+    EXPECT_EQ(changes[0], (Changes{{}, keys({"a"}), {}}));
+    EXPECT_EQ(storage->getInt("a", 0), 10);
+}
+
+// Waiting for the file to rest has an end: a file that is written again and again is still
+// read, once it held still while it was read (here every write is between two reads).
+TEST_F(SettingsWatcherTest, AFileThatNeverRestsIsStillRead)
+{
+    replaceFile("[General]\na=0\n");
+    startWatching();
+    int seen = -1;
+    QObject::connect(watcher.get(), &SettingsWatcher::settingsChanged,
+                     [this, &seen] { seen = storage->getInt("a", -1); });
+
+    const QDeadlineTimer deadline(signalTimeoutMs);
+    int written = 0;
+    while (changes.empty() && !deadline.hasExpired()) {
+        writeInPlace("[General]\na=" + QByteArray::number(++written) + "\n");
+        runEventLoopFor(testDelayMs / 5);
+    }
+    ASSERT_FALSE(changes.empty()) << "not read while it was written " << written << " times";
+    EXPECT_EQ(changes[0], (Changes{{}, keys({"a"}), {}}));
+    EXPECT_GT(seen, 0);
+}
+
+// Sets an environment variable for the life of the object.
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(const char* name, const QByteArray& value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~EnvironmentVariable()
+    {
+        if (m_had) {
+            qputenv(m_name, m_old);
+        } else {
+            qunsetenv(m_name);
+        }
+    }
+    EnvironmentVariable(const EnvironmentVariable&) = delete;
+    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+TEST_F(SettingsWatcherTest, LeavesNothingInTheTemporaryFolder)
+{
+    const QString temporary = folderPath("tmp");
+    ASSERT_TRUE(QDir().mkdir(temporary));
+    const QByteArray temporaryName = QFile::encodeName(temporary);
+    const EnvironmentVariable unixTemporary("TMPDIR", temporaryName);
+    const EnvironmentVariable windowsTemporary("TMP", temporaryName);
+    const EnvironmentVariable windowsFallback("TEMP", temporaryName);
+    if (QFileInfo(QDir::tempPath()) != QFileInfo(temporary)) {
+        GTEST_SKIP() << "the temporary folder stays " << utf8(QDir::tempPath());
+    }
+
+    replaceFile("[General]\na=1\n");
+    startWatching();
+    replaceFile("[General]\na=2\n");
+    ASSERT_TRUE(waitForChanges(1));
+    writeInPlace("[General]\na=3\n");
+    ASSERT_TRUE(waitForChanges(2));
+    EXPECT_EQ(storage->getInt("a", 0), 3);
+    EXPECT_EQ(QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden
+                                        | QDir::System),
+              QStringList());
 }
 
 struct BrokenFile {
