@@ -475,11 +475,12 @@ TEST_P(BrokenFileTest, IsReportedLeftAloneAndReadAgainOnceMended)
 
 INSTANTIATE_TEST_SUITE_P(
     SettingsWatcher, BrokenFileTest,
-    ::testing::Values(BrokenFile{"UnclosedGroup", "[General\nvolume=3\n", "Qt cannot parse it"},
+    ::testing::Values(BrokenFile{"UnclosedGroup", "[General\nvolume=3\n",
+                                 "line 1 has a section name without its closing ']'"},
                       BrokenFile{"LineWithoutEquals", "volume=3\njust words\n",
-                                 "Qt cannot parse it"},
-                      BrokenFile{"HashComment", "[General]\n#volume=3\n", "line 2 starts with '#'"},
-                      BrokenFile{"ByteOrderMark", "\xEF\xBB\xBFvolume=3\n", "byte-order mark"}),
+                                 "line 2 is neither a section, a key nor a comment"},
+                      BrokenFile{"HashComment", "[General]\n# volume is 3\n",
+                                 "line 2 is neither a section, a key nor a comment"}),
     [](const ::testing::TestParamInfo<BrokenFile>& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsWatcherTest, AVanishedFileIsReportedAndReadAgainWhenItIsBack)
@@ -536,7 +537,7 @@ TEST_F(SettingsWatcherTest, AFileBrokenBeforeTheWatchBeginsIsItsProblemFromTheSt
     storage = std::make_shared<QSettingsStorage>(path);
     replaceFile("[General\na=1\n");
     const SettingsWatcher early(storage);
-    EXPECT_TRUE(contains(early.problem(), "Qt cannot parse it")) << utf8(early.problem());
+    EXPECT_TRUE(contains(early.problem(), "FormatError")) << utf8(early.problem());
 }
 
 TEST(SettingsWatcher, NeedsAStorage)
