@@ -133,11 +133,27 @@ void addReadAll(std::vector<Case>& cases)
         return readAllWithQSettings(*sample, settings);
     };
 
+    // What the string-list form takes beyond a peer that reads the list's stored text as it
+    // stands: each item's Base64 back to its UTF-8, and that to a QString.
+    const auto parts = std::make_shared<QByteArrayList>();
+    for (const QStringList& list : sample->lists.values) {
+        for (const QString& item : list) {
+            parts->append(item.toUtf8().toBase64());
+        }
+    }
+    const auto allowance = [parts] {
+        int size = 0;
+        for (const QByteArray& part : *parts) {
+            size += QString::fromUtf8(QByteArray::fromBase64(part)).size();
+        }
+        benchmark::DoNotOptimize(size);
+    };
+
     Workload workload{"file/open+read/200",
                       "open a 200-key INI file, read each key through the typed wrappers",
                       {[oursRead] { benchmark::DoNotOptimize(oursRead()); }, oursRead},
                       10,
-                      {}};
+                      allowance};
     std::vector<Peer> peers;
     peers.push_back(
         {"QSettings",

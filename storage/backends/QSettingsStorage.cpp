@@ -263,6 +263,13 @@ double QSettingsStorage::getDouble(const std::string& key, double defaultValue) 
 std::string QSettingsStorage::getString(const std::string& key,
                                         const std::string& defaultValue) const
 {
+    if (!namesNoValue(key)) {
+        const QString qtKey = normalized(key);
+        const std::lock_guard lock(m_mutex);
+        if (std::optional<std::string> plain = m_file->plainText(qtKey)) {
+            return *std::move(plain);
+        }
+    }
     return loadAs(m_mutex, *m_file, key, defaultValue, storage::textFromVariant);
 }
 

@@ -92,13 +92,21 @@ void loadFallback(const QString& fileName, SharedIniFile& file)
     }
 }
 
-QVariant valueIn(const IniDocument& document, const QString& key)
+// The bytes of an entry's value in place, valid while the document lives.
+QByteArray valueBytes(const IniDocument& document, const IniEntry& entry)
+{
+    return QByteArray::fromRawData(document.text().constData() + entry.valueStart,
+                                   static_cast<int>(entry.valueEnd - entry.valueStart));
+}
+
+// The value of `key` in `document`, when it has the key.
+std::optional<QVariant> valueIn(const IniDocument& document, const QString& key)
 {
     const IniEntry* const entry = document.find(key);
     if (entry == nullptr) {
-        return {};
+        return std::nullopt;
     }
-    return readIniValue(document.rawValue(*entry));
+    return readIniValue(valueBytes(document, *entry));
 }
 
 // Writes `text` over the file at once: the file is the old one or the new one, whatever
@@ -135,17 +143,29 @@ IniSettingsFile::IniSettingsFile(const QString& fileName, const std::vector<QStr
 
 QVariant IniSettingsFile::storedValue(const QString& key) const
 {
-    if (const std::shared_ptr<const IniDocument> document = m_file->document();
-        document->find(key) != nullptr) {
-        return valueIn(*document, key);
+    if (std::optional<QVariant> value = valueIn(*m_file->document(), key)) {
+        return *std::move(value);
     }
     for (const std::shared_ptr<SharedIniFile>& fallback : m_fallbacks) {
-        const std::shared_ptr<const IniDocument> document = fallback->document();
-        if (document->find(key) != nullptr) {
-            return valueIn(*document, key);
+        if (std::optional<QVariant> value = valueIn(*fallback->document(), key)) {
+            return *std::move(value);
         }
     }
     return {};
+}
+
+std::optional<std::string> IniSettingsFile::storedPlainText(const QString& key) const
+{
+    std::shared_ptr<const IniDocument> document = m_file->document();
+    const IniEntry* entry = document->find(key);
+    for (std::size_t i = 0; entry == nullptr && i < m_fallbacks.size(); ++i) {
+        document = m_fallbacks[i]->document();
+        entry = document->find(key);
+    }
+    if (entry == nullptr) {
+        return std::nullopt;
+    }
+    return plainIniText(valueBytes(*document, *entry));
 }
 
 bool IniSettingsFile::storedContains(const QString& key) const

@@ -31,6 +31,7 @@ private:
     QVariant storedValue(const QString& key) const override;
     bool storedContains(const QString& key) const override;
     QStringList storedKeys() const override;
+    std::optional<std::string> storedPlainText(const QString& key) const override;
     void write(const PendingChanges& changes) override;
     void refresh() override;
 

@@ -60,6 +60,14 @@ bool SettingsFile::contains(const QString& key) const
     return storedContains(key);
 }
 
+std::optional<std::string> SettingsFile::plainText(const QString& key) const
+{
+    if (m_pending.valueOf(key)) {
+        return std::nullopt;
+    }
+    return storedPlainText(key);
+}
+
 QStringList SettingsFile::keys() const
 {
     return m_pending.keysAfter(storedKeys());

@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Zelkar::App::storage {
@@ -38,6 +39,10 @@ public:
     QVariant value(const QString& key) const;
     bool contains(const QString& key) const;
     QStringList keys() const;
+    /// The UTF-8 of the text that `key` holds, when the file holds it as plain text that needs
+    /// no decoding (the common case, read without a detour through QString); nothing
+    /// otherwise, and then value() tells.
+    std::optional<std::string> plainText(const QString& key) const;
 
     /// Accepts a change; in a program with an event loop, asks it to write the change soon.
     void set(const QString& key, const QVariant& value);
@@ -55,6 +60,10 @@ protected:
     virtual QVariant storedValue(const QString& key) const = 0;
     virtual bool storedContains(const QString& key) const = 0;
     virtual QStringList storedKeys() const = 0;
+    virtual std::optional<std::string> storedPlainText(const QString& /*key*/) const
+    {
+        return std::nullopt;
+    }
     /// Writes `changes` into the file, merged with what it holds now. Throws
     /// std::runtime_error naming the file and the reason, leaving the file as it was.
     virtual void write(const PendingChanges& changes) = 0;

@@ -113,6 +113,14 @@ done:
 // Utf8Text_p.h.
 void appendUnescapedKey(const char* bytes, qsizetype size, QString& result)
 {
+    // Keys as Qt writes them are mostly letters, digits and `_-.`, which stand for themselves.
+    const bool plain = std::all_of(bytes, bytes + size, [](char ch) {
+        return ch != '%' && ch != '\\' && static_cast<unsigned char>(ch) < 0x80;
+    });
+    if (plain) {
+        result.append(QLatin1String(bytes, static_cast<int>(size)));
+        return;
+    }
     QString decoded;
     appendUtf8OrLatin1(bytes, static_cast<std::size_t>(size), decoded);
     const qsizetype length = decoded.size();
@@ -268,7 +276,9 @@ IniDocument::IniDocument(QByteArray text) : m_text(std::move(text))
         entry.valueEnd = line.end;
         entry.section = static_cast<int>(m_sections.size()) - 1;
         const int index = static_cast<int>(m_entries.size());
-        m_lookup[comparedForm(entry.key)].push_back(index);
+        int& last = m_lookup[comparedForm(entry.key)];
+        m_earlier.push_back(last - 1);
+        last = index + 1;  // 0 stands for none, as a new slot holds
         m_entries.push_back(std::move(entry));
     }
 }
@@ -279,7 +289,7 @@ const IniEntry* IniDocument::find(const QString& key) const
     if (found == m_lookup.constEnd()) {
         return nullptr;
     }
-    return &m_entries[static_cast<std::size_t>(found->back())];
+    return &m_entries[static_cast<std::size_t>(*found - 1)];
 }
 
 std::vector<const IniEntry*> IniDocument::linesOf(const QString& key) const
@@ -287,9 +297,10 @@ std::vector<const IniEntry*> IniDocument::linesOf(const QString& key) const
     std::vector<const IniEntry*> lines;
     const auto found = m_lookup.constFind(comparedForm(key));
     if (found != m_lookup.constEnd()) {
-        for (const int index : *found) {
+        for (int index = *found - 1; index >= 0; index = m_earlier[static_cast<std::size_t>(index)]) {
             lines.push_back(&m_entries[static_cast<std::size_t>(index)]);
         }
+        std::reverse(lines.begin(), lines.end());
     }
     return lines;
 }
@@ -303,8 +314,12 @@ QStringList IniDocument::keys() const
 {
     QStringList keys;
     keys.reserve(m_lookup.size());
-    for (const std::vector<int>& indexes : m_lookup) {
-        keys.append(m_entries[static_cast<std::size_t>(indexes.front())].key);
+    for (const int last : m_lookup) {
+        int first = last - 1;
+        while (m_earlier[static_cast<std::size_t>(first)] >= 0) {
+            first = m_earlier[static_cast<std::size_t>(first)];
+        }
+        keys.append(m_entries[static_cast<std::size_t>(first)].key);
     }
     std::sort(keys.begin(), keys.end());
     return keys;

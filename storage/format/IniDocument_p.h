@@ -89,8 +89,8 @@ private:
     QByteArray m_text;
     std::vector<IniEntry> m_entries;
     std::vector<IniSection> m_sections;
-    // compared form of a key -> indexes of its entries, in the order of the text
-    QHash<QString, std::vector<int>> m_lookup;
+    QHash<QString, int> m_lookup;  // compared form of a key -> its last entry
+    std::vector<int> m_earlier;    // per entry: the key's entry before it, or -1
     std::optional<IniFormatProblem> m_problem;
 };
 

@@ -8,6 +8,7 @@
 #include <QVariantList>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -23,7 +24,7 @@ namespace {
 // allocation for the whole value, however many items and escapes it has).
 struct Unescaped {
     QString text;
-    std::vector<qsizetype> ends;  // where each item ends in `text`: one entry unless a list
+    std::vector<qsizetype> ends;  // where each item of a list ends in `text`; empty for a text
     bool isList = false;
 
     QStringView item(std::size_t index) const
@@ -184,7 +185,9 @@ Unescaped unescape(const QByteArray& raw)
     if (chopAtEnd && !itemQuoted) {
         chopTrailingSpaces(text, chopLimit);
     }
-    value.ends.push_back(text.size());
+    if (value.isList) {
+        value.ends.push_back(text.size());
+    }
     return value;
 }
 
@@ -722,6 +725,51 @@ QVariant readIniValue(const QByteArray& raw)
         list.append(listText(value.item(i)).toString());
     }
     return list;
+}
+
+std::optional<std::string> plainIniText(const QByteArray& raw)
+{
+    const char* begin = raw.constData();
+    const char* end = begin + raw.size();
+    const auto isSpace = [](char ch) { return ch == ' ' || ch == '\t'; };
+    while (begin != end && isSpace(*begin)) {
+        ++begin;
+    }
+    if (begin != end && *begin == '"') {
+        // One quoted text, and nothing but spaces after it; spaces inside it stay.
+        ++begin;
+        const char* const close = std::find(begin, end, '"');
+        if (close == end || std::any_of(close + 1, end, [&](char ch) { return !isSpace(ch); })) {
+            return std::nullopt;
+        }
+        end = close;
+        if (std::find(begin, end, '\\') != end) {
+            return std::nullopt;
+        }
+    } else {
+        if (std::any_of(begin, end, [](char ch) { return ch == '\\' || ch == '"' || ch == ','; })) {
+            return std::nullopt;
+        }
+        while (end != begin && isSpace(*(end - 1))) {
+            --end;
+        }
+    }
+    if (begin != end && *begin == '@') {
+        return std::nullopt;
+    }
+    const auto size = static_cast<std::size_t>(end - begin);
+    for (std::size_t i = 0; i < size;) {
+        if (static_cast<unsigned char>(begin[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const Utf8Sequence sequence = utf8SequenceAt(begin + i, size - i);
+        if (sequence.length == 0) {
+            return std::nullopt;
+        }
+        i += sequence.length;
+    }
+    return std::string(begin, size);
 }
 
 QByteArray iniValueIdentity(const QByteArray& raw)

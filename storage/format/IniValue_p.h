@@ -5,6 +5,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+#include <string>
+
 // The values of an INI file, as Qt's INI reader reads them and its writer writes them.
 //
 // Reading: `"…"` quotes, the escapes `\a \b \f \n \r \t \v \" \? \' \\`, `\x…` (hex, a UTF-16
@@ -35,6 +38,11 @@ namespace Zelkar::App::storage {
 /// QVariantList when an item starts with `@`; a QByteArray; an invalid QVariant for
 /// `@Invalid()`; or a ForeignIniValue.
 QVariant readIniValue(const QByteArray& raw);
+
+/// The UTF-8 of the text that `raw` reads as, when it is plain text that needs no decoding: no
+/// escape, no list, not starting with `@`, valid UTF-8, quoted or not. Nothing otherwise; then
+/// readIniValue() tells. Where it gives the text, it is what readIniValue() gives, as UTF-8.
+std::optional<std::string> plainIniText(const QByteArray& raw);
 
 /// Equal for two raw values exactly when they read as the same value.
 QByteArray iniValueIdentity(const QByteArray& raw);

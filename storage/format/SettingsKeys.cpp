@@ -8,7 +8,11 @@ namespace Zelkar::App::storage {
 QString normalizedKey(const QString& key)
 {
     const QLatin1Char slash('/');
-    if (!key.startsWith(slash) && !key.endsWith(slash) && !key.contains(QLatin1String("//"))) {
+    bool clean = !key.startsWith(slash) && !key.endsWith(slash);
+    for (qsizetype i = 1; clean && i < key.size(); ++i) {
+        clean = key.at(i) != slash || key.at(i - 1) != slash;
+    }
+    if (clean) {
         return key;  // the usual case, without a copy
     }
     return key.split(slash, Qt::SkipEmptyParts).join(slash);

@@ -80,8 +80,23 @@ Utf8Sequence utf8SequenceAt(const char* bytes, std::size_t size)
 
 void appendUtf8OrLatin1(const char* bytes, std::size_t size, QString& text)
 {
-    text.reserve(text.size() + static_cast<int>(size));
-    for (std::size_t i = 0; i < size;) {
+    // Grown geometrically, not to the exact size: callers append a value's runs one by one.
+    const auto needed = text.size() + static_cast<int>(size);
+    if (text.capacity() < needed) {
+        text.reserve(std::max(needed, text.capacity() * 2));
+    }
+    std::size_t i = 0;
+    while (i < size) {
+        // ASCII, the bulk of any settings file, is appended a run at a time.
+        std::size_t ascii = i;
+        while (ascii < size && static_cast<unsigned char>(bytes[ascii]) < 0x80) {
+            ++ascii;
+        }
+        if (ascii > i) {
+            text.append(QLatin1String(bytes + i, static_cast<int>(ascii - i)));
+            i = ascii;
+            continue;
+        }
         const Utf8Sequence sequence = utf8SequenceAt(bytes + i, size - i);
         if (sequence.length == 0) {
             text.append(QChar(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]))));
