@@ -18,7 +18,7 @@ namespace storage {
 class SettingsFile;
 }
 
-/// A `SettingsStorage` over a `QSettings` file that it owns. CMake target
+/// A `SettingsStorage` over a settings file in one of `QSettings`' formats. CMake target
 /// `SettingsWrapper::Storage`.
 ///
 /// Keys are UTF-8 and become `QSettings` keys unchanged, so a `/` makes a group (and, as in
@@ -28,33 +28,38 @@ class SettingsFile;
 /// exactly, in this process and in any other (text must be valid UTF-8; invalid sequences
 /// become U+FFFD). A `get…` returns its default exactly when the key holds nothing; otherwise
 /// the stored value is converted to the kind asked for only when it reads as that kind exactly
-/// and in range. What an INI file holds, and which files and keys are refused:
-/// docs/ini-files.md.
+/// and in range.
+///
+/// An INI file (IniFormat, and the native format on Linux and other Unix) is read and written
+/// by the library itself, as QSettings reads it: a write changes the lines of the keys that
+/// changed and keeps every other byte (comments, layout, other programs' values, the file's
+/// form of non-ASCII text). The Windows registry and macOS property lists go through QSettings.
+/// What an INI file holds, and which files and keys are refused: docs/ini-files.md.
 ///
 /// Changes stay in this object until they are written: by `sync()`, by the destructor, and in a
 /// program with a QCoreApplication by the event loop of the thread that made the object, soon
-/// after a change. Every write takes the same checks, under a lock that other QSettingsStorage
-/// objects and processes honour, and reads the file again first, so that no change another one
-/// made is lost (docs/reliability.md). Other QSettings objects on the file see the changes once
-/// they are written.
+/// after a change. An INI write is one transaction under Qt's lock file (`<file>.lock`, which
+/// QSettings writers take too): the file is read again, the changes applied to what it holds
+/// now, and the file replaced at once, so that no change another writer made is lost
+/// (docs/reliability.md). Every QSettingsStorage on one file in a process shares what the file
+/// holds: once one of them has written or read it, all of them read that.
 ///
 /// Throws:
 /// - the constructors: std::runtime_error naming the file and the reason when the file exists
-///   but cannot be read or parsed, or holds what Qt would misread or could not write back
-///   unchanged. The file is left untouched, and stays refused within the process until it
-///   changes;
+///   but cannot be read, or holds what QSettings reads with a format error (the message names
+///   the line). The file is left untouched;
 /// - a `get…`: std::invalid_argument naming the key when the stored value does not convert
-///   to the kind asked for;
+///   to the kind asked for (a value of another program's type, kept but not read, among them);
 /// - a `set…`: std::invalid_argument for a key that names no value (empty or only slashes) and,
-///   in an INI file, for one that would not read back (a first group named `general` in any
-///   case but `General`); `remove` and `contains` take a key that names no value for one that
-///   holds nothing;
+///   in an INI file, for one that would not read back in QSettings (a first group named
+///   `general` in any case but `General`); `remove` and `contains` take a key that names no
+///   value for one that holds nothing;
 /// - `sync()`: std::runtime_error naming the file and the reason when the file cannot be
-///   written, or writing it would make it worse than it reads (a value that this program
-///   cannot load and save unchanged; the message names the key and the type). The file is left
-///   byte for byte, and the changes stay pending.
+///   written (read-only, its folder cannot be made, a full disk, its lock file cannot be made),
+///   or another program has changed it into one with a format error. The file is left as it
+///   was, and the changes stay pending.
 /// The destructor writes pending changes and never throws; changes whose write fails there are
-/// dropped.
+/// dropped: call `sync()` first to see the error.
 ///
 /// Thread safety: operations are serialised by a mutex, so several threads may use one
 /// object (and the wrappers sharing it) at once. When the thread that made it runs an event
@@ -73,8 +78,8 @@ public:
 
     /// Writes pending changes to the file, or without any, reads what other programs wrote;
     /// throws `std::runtime_error` naming the file and the reason (a read-only file, a folder
-    /// that cannot be created, a full disk, a file that writing would make worse). The changes
-    /// stay pending, and a later `sync()` tries and reports afresh.
+    /// that cannot be created, a full disk, a file with a format error). The changes stay
+    /// pending, and a later `sync()` tries and reports afresh.
     void sync();
     /// Why the last write that the event loop made failed (as `sync()` would have thrown it);
     /// empty when it succeeded, before any, and once any later write succeeds. Its changes stay

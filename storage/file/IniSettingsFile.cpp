@@ -127,6 +127,20 @@ void replaceFile(const QString& fileName, const QByteArray& text)
     }
 }
 
+// Waits for the lock. QLockFile's own wait doubles its pause up to five seconds, while writers
+// of one settings file hold it for moments: this one looks again every few milliseconds.
+bool takeLock(QLockFile& lock)
+{
+    constexpr std::chrono::milliseconds pause{5};
+    while (!lock.tryLock(0)) {
+        if (lock.error() != QLockFile::LockFailedError) {
+            return false;
+        }
+        std::this_thread::sleep_for(pause);
+    }
+    return true;
+}
+
 }  // namespace
 
 IniSettingsFile::IniSettingsFile(const QString& fileName, const std::vector<QString>& fallbacks,
@@ -205,7 +219,7 @@ void IniSettingsFile::write(const PendingChanges& changes)
     }
     removeAbandonedQtLock(m_fileName);
     QLockFile lock(m_fileName + QStringLiteral(".lock"));
-    if (!lock.lock()) {
+    if (!takeLock(lock)) {
         refuse("write", m_fileName,
                writeErrorReason(m_fileName, QStringLiteral("its lock file '%1' cannot be made")
                                                 .arg(m_fileName + QStringLiteral(".lock"))));
@@ -215,7 +229,12 @@ void IniSettingsFile::write(const PendingChanges& changes)
     IniChanges edit;
     edit.removed.assign(changes.removed().begin(), changes.removed().end());
     edit.set = changes.values();
-    QByteArray text = editedIniText(*current, edit, textFormOf(*current), newFileLineEnd);
+    QByteArray text;
+    try {
+        text = editedIniText(*current, edit, textFormOf(*current), newFileLineEnd);
+    } catch (const std::runtime_error& error) {
+        refuse("write", m_fileName, error.what());
+    }
     if (text == current->text() && info.exists()) {
         m_file->setDocument(current);
         return;
@@ -233,7 +252,7 @@ void IniSettingsFile::write(const PendingChanges& changes)
             std::this_thread::sleep_for(busyFileRetryPause);
         }
     }
-    m_file->setDocument(std::make_shared<const IniDocument>(std::move(text)));
+    m_file->setText(std::move(text));
 }
 
 void IniSettingsFile::refresh()

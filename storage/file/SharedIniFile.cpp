@@ -23,7 +23,7 @@ QString registryKey(const QString& path)
 
 std::shared_ptr<SharedIniFile> SharedIniFile::of(const QString& path)
 {
-    static std::mutex registryMutex;
+    static detail::Mutex registryMutex;
     static std::map<QString, std::weak_ptr<SharedIniFile>> registry;
     const std::lock_guard lock(registryMutex);
     for (auto entry = registry.begin(); entry != registry.end();) {
@@ -41,6 +41,10 @@ std::shared_ptr<SharedIniFile> SharedIniFile::of(const QString& path)
 std::shared_ptr<const IniDocument> SharedIniFile::document() const
 {
     const std::lock_guard lock(m_mutex);
+    if (!m_document) {
+        m_document = std::make_shared<const IniDocument>(m_unread);
+        m_unread.clear();
+    }
     return m_document;
 }
 
@@ -48,6 +52,14 @@ void SharedIniFile::setDocument(std::shared_ptr<const IniDocument> document)
 {
     const std::lock_guard lock(m_mutex);
     m_document = std::move(document);
+    m_unread.clear();
+}
+
+void SharedIniFile::setText(QByteArray text)
+{
+    const std::lock_guard lock(m_mutex);
+    m_unread = std::move(text);
+    m_document.reset();
 }
 
 }  // namespace Zelkar::App::storage

@@ -2,6 +2,8 @@
 
 #include "format/IniDocument_p.h"
 
+#include <SettingsWrapper/detail/StorageLock.h>
+
 #include <QString>
 
 #include <memory>
@@ -17,12 +19,16 @@ public:
     /// The state of the file at `path` (absolute), made empty the first time.
     static std::shared_ptr<SharedIniFile> of(const QString& path);
 
+    /// What the file holds, read from its text on the first call after setText().
     std::shared_ptr<const IniDocument> document() const;
     void setDocument(std::shared_ptr<const IniDocument> document);
+    /// The file's text as this process has just written it; read once it is needed.
+    void setText(QByteArray text);
 
 private:
-    mutable std::mutex m_mutex;
-    std::shared_ptr<const IniDocument> m_document = std::make_shared<const IniDocument>();
+    mutable detail::Mutex m_mutex;
+    mutable std::shared_ptr<const IniDocument> m_document = std::make_shared<const IniDocument>();
+    mutable QByteArray m_unread;  // the text when m_document is empty
 };
 
 }  // namespace Zelkar::App::storage

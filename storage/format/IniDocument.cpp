@@ -42,6 +42,7 @@ struct LogicalLine {
     qsizetype start = 0;
     qsizetype end = 0;
     qsizetype equals = -1;  // the first `=` outside quotes
+    bool open = false;      // the text ends inside a quote or after a backslash
 };
 
 bool readLine(const QByteArray& data, qsizetype& pos, LogicalLine& line)
@@ -49,6 +50,7 @@ bool readLine(const QByteArray& data, qsizetype& pos, LogicalLine& line)
     const qsizetype size = data.size();
     const char* const bytes = data.constData();
     bool inQuotes = false;
+    bool continuedAtEnd = false;  // the text ends with a backslash, or one before a line end
     line.equals = -1;
     qsizetype start = pos;
     while (start < size && (traitsOf(bytes[start]) & space) != 0) {
@@ -76,6 +78,7 @@ bool readLine(const QByteArray& data, qsizetype& pos, LogicalLine& line)
                 goto done;
             }
         } else if (ch == '\\') {
+            const qsizetype escapedAt = i;
             if (i < size) {
                 const char escaped = bytes[i++];
                 if (i < size) {
@@ -85,6 +88,8 @@ bool readLine(const QByteArray& data, qsizetype& pos, LogicalLine& line)
                     }
                 }
             }
+            continuedAtEnd = i == size
+                && (escapedAt == size || bytes[escapedAt] == '\n' || bytes[escapedAt] == '\r');
         } else if (ch == '"') {
             inQuotes = !inQuotes;
         } else {  // ';'
@@ -106,6 +111,7 @@ done:
     pos = i;
     line.start = start;
     line.end = i;
+    line.open = i == size && (inQuotes || continuedAtEnd);
     return i > start;
 }
 
@@ -123,6 +129,9 @@ void appendUnescapedKey(const char* bytes, qsizetype size, QString& result)
     }
     QString decoded;
     appendUtf8OrLatin1(bytes, static_cast<std::size_t>(size), decoded);
+    if (decoded.startsWith(QChar(0xFEFF))) {
+        decoded.remove(0, 1);  // Qt 6 reads a name with a UTF-8 decoder, which drops the mark
+    }
     const qsizetype length = decoded.size();
     result.reserve(result.size() + length);
     qsizetype i = 0;
@@ -206,8 +215,6 @@ int lineNumberAt(const QByteArray& data, qsizetype pos)
     return line;
 }
 
-const QByteArray byteOrderMark("\xef\xbb\xbf");
-
 }  // namespace
 
 std::string describe(const IniFormatProblem& problem)
@@ -219,11 +226,16 @@ std::string describe(const IniFormatProblem& problem)
 IniDocument::IniDocument(QByteArray text) : m_text(std::move(text))
 {
     const QByteArray& data = m_text;
-    qsizetype pos = data.startsWith(byteOrderMark) ? byteOrderMark.size() : 0;
+    // A byte-order mark is no part of the syntax: its bytes belong to the first line, as for
+    // QSettings (which then reads a section header there with a format error).
+    qsizetype pos = 0;
     m_sections.push_back(IniSection{QString(), -1, pos, data.size()});
     LogicalLine line;
     while (readLine(data, pos, line)) {
         const char* const bytes = data.constData();
+        if (line.open) {
+            m_openLineStart = physicalLineStart(data, line.start);
+        }
         if (bytes[line.start] == '[') {
             const qsizetype headerStart = physicalLineStart(data, line.start);
             m_sections.back().end = headerStart;
@@ -263,13 +275,18 @@ IniDocument::IniDocument(QByteArray text) : m_text(std::move(text))
             }
             continue;
         }
+        // The key's bytes without the spaces around them, as Qt 6 trims them.
+        qsizetype keyStart = line.start;
         qsizetype keyEnd = line.equals;
-        while (keyEnd > line.start && (bytes[keyEnd - 1] == ' ' || bytes[keyEnd - 1] == '\t')) {
+        while (keyEnd > keyStart && isAsciiSpace(bytes[keyEnd - 1])) {
             --keyEnd;
+        }
+        while (keyStart < keyEnd && isAsciiSpace(bytes[keyStart])) {
+            ++keyStart;
         }
         IniEntry entry;
         entry.key = m_sections.back().prefix;
-        appendUnescapedKey(bytes + line.start, keyEnd - line.start, entry.key);
+        appendUnescapedKey(bytes + keyStart, keyEnd - keyStart, entry.key);
         entry.lineStart = physicalLineStart(data, line.start);
         entry.lineEnd = nextLineStart(data, line.end);
         entry.valueStart = line.equals + 1;

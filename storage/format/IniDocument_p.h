@@ -22,9 +22,11 @@
 // - keys are unescaped (`%XX`, `%UXXXX`, `\` for `/`) and their outer spaces dropped; when a
 //   key appears more than once, its last value counts;
 // - values are kept as bytes here and read on demand (IniValue_p.h).
-// Where the two major Qt versions differ, one rule holds in both builds: a UTF-8 byte-order
-// mark is skipped (as Qt 6 does; Qt 5 reads it into the first line), and the bytes of keys are
-// read as UTF-8, each byte outside a well-formed sequence as its Latin-1 character.
+// Where the two major Qt versions differ, Qt 6's rule holds in both builds: the bytes of keys
+// are read as UTF-8 (each byte outside a well-formed sequence as its Latin-1 character), a
+// byte-order mark at the start of a name is dropped, and the spaces around a key are all
+// trimmed. A byte-order mark at the start of the text is part of its first line, as in both Qt
+// versions: before a section header, QSettings reads it with a format error.
 //
 // Keys compare as on the platform (case-insensitive on Windows: SettingsKeys_p.h).
 
@@ -82,6 +84,11 @@ public:
     const std::vector<IniEntry>& entries() const { return m_entries; }
     const std::vector<IniSection>& sections() const { return m_sections; }
 
+    /// Where the last line begins when the text ends inside it (in a quote left open, or after
+    /// a backslash that continues it): whatever is added after it would belong to it. -1 when
+    /// the text ends with a whole line.
+    qsizetype openLineStart() const { return m_openLineStart; }
+
     /// The line end the text uses (that of its first line), or nothing when it has none.
     std::optional<QByteArray> lineEnd() const;
 
@@ -92,6 +99,7 @@ private:
     QHash<QString, int> m_lookup;  // compared form of a key -> its last entry
     std::vector<int> m_earlier;    // per entry: the key's entry before it, or -1
     std::optional<IniFormatProblem> m_problem;
+    qsizetype m_openLineStart = -1;
 };
 
 }  // namespace Zelkar::App::storage

@@ -6,8 +6,11 @@
 #include <QLatin1String>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 namespace Zelkar::App::storage {
 
@@ -18,6 +21,13 @@ struct Splice {
     qsizetype start;
     qsizetype end;
     QByteArray text;
+};
+
+// The entries [begin, end) of one section.
+struct EntryRange {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    bool empty() const { return begin == end; }
 };
 
 // A key split as Qt's writer splits it: the first group names the section.
@@ -114,6 +124,16 @@ QByteArray editedIniText(const IniDocument& document, const IniChanges& changes,
     const std::vector<IniEntry>& entries = document.entries();
     const std::vector<IniSection>& sections = document.sections();
 
+    // Each section's entries: the entries follow the text, so a section's are together.
+    std::vector<EntryRange> entriesOf(sections.size());
+    for (std::size_t i = entries.size(); i-- > 0;) {
+        EntryRange& range = entriesOf[static_cast<std::size_t>(entries[i].section)];
+        if (range.empty()) {
+            range.end = i + 1;
+        }
+        range.begin = i;
+    }
+
     std::vector<Splice> splices;
     std::vector<bool> deleted(entries.size(), false);
     std::vector<bool> replaced(entries.size(), false);
@@ -161,12 +181,8 @@ QByteArray editedIniText(const IniDocument& document, const IniChanges& changes,
         int target = -1;
         for (int s = static_cast<int>(sections.size()) - 1; s >= 0; --s) {
             const IniSection& candidate = sections[static_cast<std::size_t>(s)];
-            if (!holdsSection(candidate, section)) {
-                continue;
-            }
-            const bool hasEntries = std::any_of(entries.begin(), entries.end(),
-                                                [s](const IniEntry& e) { return e.section == s; });
-            if (candidate.headerStart >= 0 || hasEntries) {
+            if (holdsSection(candidate, section)
+                && (candidate.headerStart >= 0 || !entriesOf[static_cast<std::size_t>(s)].empty())) {
                 target = s;
                 break;
             }
@@ -177,11 +193,12 @@ QByteArray editedIniText(const IniDocument& document, const IniChanges& changes,
         }
         receiving.insert(target);
         const IniSection& into = sections[static_cast<std::size_t>(target)];
-        qsizetype at = into.bodyStart;
-        for (const IniEntry& entry : entries) {
-            if (entry.section == target) {
-                at = std::max(at, entry.lineEnd);
-            }
+        const EntryRange& held = entriesOf[static_cast<std::size_t>(target)];
+        // Entries follow the text, so the section's last one ends last. Before a last line
+        // that the text ends inside, which would take in whatever follows it.
+        qsizetype at = held.empty() ? into.bodyStart : entries[held.end - 1].lineEnd;
+        if (document.openLineStart() >= 0 && at > document.openLineStart()) {
+            at = document.openLineStart();
         }
         QByteArray lines;
         if (at > 0 && !endsLine(text.at(at - 1))) {
@@ -194,28 +211,18 @@ QByteArray editedIniText(const IniDocument& document, const IniChanges& changes,
     }
 
     // A section left without keys, holding nothing else, goes with its header.
-    for (std::size_t s = 0; s < sections.size(); ++s) {
+    for (std::size_t s = 0; s < sections.size() && !changes.removed.empty(); ++s) {
         const IniSection& section = sections[s];
-        if (section.headerStart < 0 || receiving.count(static_cast<int>(s)) != 0) {
-            continue;
-        }
-        bool hadEntries = false;
-        bool keepsEntries = false;
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (entries[i].section == static_cast<int>(s)) {
-                hadEntries = true;
-                keepsEntries = keepsEntries || !deleted[i];
-            }
-        }
-        if (!hadEntries || keepsEntries) {
+        const EntryRange& held = entriesOf[s];
+        if (section.headerStart < 0 || held.empty() || receiving.count(static_cast<int>(s)) != 0
+            || !std::all_of(deleted.begin() + static_cast<std::ptrdiff_t>(held.begin),
+                            deleted.begin() + static_cast<std::ptrdiff_t>(held.end),
+                            [](bool gone) { return gone; })) {
             continue;
         }
         qsizetype scan = section.bodyStart;
         bool onlyBlank = true;
-        for (std::size_t i = 0; i < entries.size() && onlyBlank; ++i) {
-            if (entries[i].section != static_cast<int>(s)) {
-                continue;
-            }
+        for (std::size_t i = held.begin; i < held.end && onlyBlank; ++i) {
             onlyBlank = isBlank(text, scan, entries[i].lineStart);
             scan = entries[i].lineEnd;
         }
@@ -232,6 +239,7 @@ QByteArray editedIniText(const IniDocument& document, const IniChanges& changes,
                 start = std::min(start + static_cast<qsizetype>(lineEnd.size()), section.headerStart);
             }
         }
+        // Its keys' own removals are inside this one.
         splices.erase(std::remove_if(splices.begin(), splices.end(),
                                      [&](const Splice& splice) {
                                          return splice.start >= section.headerStart
@@ -239,6 +247,28 @@ QByteArray editedIniText(const IniDocument& document, const IniChanges& changes,
                                      }),
                       splices.end());
         splices.push_back({start, section.end, QByteArray()});
+    }
+
+    // New sections go at the end; when the text ends inside its last line, which would take in
+    // whatever follows it, before the last section.
+    QByteArray addedSections;
+    for (const auto& [section, keys] : newSections) {
+        if (!addedSections.isEmpty()) {
+            addedSections += lineEnd;
+        }
+        addedSections += headerLine(section) + lineEnd;
+        for (const auto& [rest, value] : *keys) {
+            addedSections += entryLine(rest, *value, form, lineEnd);
+        }
+    }
+    const bool addedBeforeLastSection = !addedSections.isEmpty() && document.openLineStart() >= 0;
+    if (addedBeforeLastSection) {
+        const IniSection& last = sections.back();
+        if (last.headerStart < 0) {
+            throw std::runtime_error("it ends inside a quoted value or a continued line of keys"
+                                     " without a group, after which no group can be added");
+        }
+        splices.push_back({last.headerStart, last.headerStart, addedSections + lineEnd});
     }
 
     // At one place, what is added comes before what is removed after it.
@@ -259,26 +289,50 @@ QByteArray editedIniText(const IniDocument& document, const IniChanges& changes,
     }
     result.append(text.constData() + pos, text.size() - pos);
 
-    for (const auto& [section, keys] : newSections) {
+    if (!addedSections.isEmpty() && !addedBeforeLastSection) {
         if (!result.isEmpty()) {
             if (!endsLine(result.back())) {
                 result += lineEnd;
             }
-            if (!result.endsWith(lineEnd + lineEnd) && result != lineEnd) {
+            if (!result.endsWith(lineEnd + lineEnd)) {
                 result += lineEnd;
             }
         }
-        result += headerLine(section) + lineEnd;
-        for (const auto& [rest, value] : *keys) {
-            result += entryLine(rest, *value, form, lineEnd);
-        }
+        result += addedSections;
     }
     return result;
 }
 
+namespace {
+
+// Whether any byte of `text` is outside ASCII: a word at a time, as a file of many megabytes is
+// mostly ASCII.
+bool hasNonAscii(const QByteArray& text)
+{
+    const char* bytes = text.constData();
+    std::size_t size = static_cast<std::size_t>(text.size());
+    constexpr std::uint64_t highBits = 0x8080808080808080ULL;
+    std::uint64_t seen = 0;
+    for (; size >= sizeof seen; bytes += sizeof seen, size -= sizeof seen) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes, sizeof word);
+        seen |= word;
+    }
+    for (; size > 0; ++bytes, --size) {
+        seen |= static_cast<unsigned char>(*bytes);
+    }
+    return (seen & highBits) != 0;
+}
+
+}  // namespace
+
 IniTextForm textFormOf(const IniDocument& document)
 {
     const QByteArray& text = document.text();
+    // Neither a raw non-ASCII byte nor an escape anywhere: nothing to follow.
+    if (!hasNonAscii(text) && std::memchr(text.constData(), '\\', static_cast<std::size_t>(text.size())) == nullptr) {
+        return IniTextForm::RawUtf8;
+    }
     for (const IniEntry& entry : document.entries()) {
         qsizetype start = entry.valueStart;
         while (start < entry.valueEnd && isSpaceOrTab(text.at(start))) {
@@ -286,7 +340,10 @@ IniTextForm textFormOf(const IniDocument& document)
         }
         const char* const value = text.constData() + start;
         const qsizetype size = entry.valueEnd - start;
-        const QByteArray view = QByteArray::fromRawData(value, static_cast<int>(size));
+        QByteArray view = QByteArray::fromRawData(value, static_cast<int>(size));
+        if (view.startsWith('"')) {
+            view = QByteArray::fromRawData(value + 1, static_cast<int>(size - 1));  // Qt quotes them too
+        }
         if (view.startsWith("@ByteArray(") || view.startsWith("@Variant(")
             || view.startsWith("@DateTime(")) {
             continue;  // bytes, escaped by every writer

@@ -25,7 +25,10 @@ struct IniChanges {
 
 /// The text of `document` with `changes` applied, non-ASCII text written in `form`. Lines
 /// added take the document's line end, or `defaultLineEnd` when it has none. A section whose
-/// keys were all removed, and that holds nothing but blank lines then, goes too.
+/// keys were all removed, and that holds nothing but blank lines then, goes too. Nothing is
+/// added inside a last line that the text ends in (a quote left open): new keys go before it,
+/// new sections before the last section; throws std::runtime_error with the reason when that
+/// section is the keys without a group.
 QByteArray editedIniText(const IniDocument& document, const IniChanges& changes,
                          IniTextForm form, const QByteArray& defaultLineEnd);
 

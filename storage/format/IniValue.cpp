@@ -174,7 +174,13 @@ Unescaped unescape(const QByteArray& raw)
             skipSpaces();
             continue;
         }
-        // A run of plain bytes; a quoted comma starts one.
+        // A run of plain bytes; a quoted comma starts one. Qt 6 reads a value's text with one
+        // UTF-8 decoder, which drops a byte-order mark at its start.
+        if (text.isEmpty() && !value.isList && size - i >= 3 && data[i] == '\xEF'
+            && data[i + 1] == '\xBB' && data[i + 2] == '\xBF') {
+            i += 3;
+            continue;
+        }
         qsizetype end = i + 1;
         while (end < size && data[end] != '\\' && data[end] != '"' && data[end] != ',') {
             ++end;
@@ -390,12 +396,15 @@ bool readUInt32(const QByteArray& bytes, qsizetype at, quint32& value)
     return true;
 }
 
-// Only the header is read, within the bytes present: the value itself stays as it is.
-QString streamTypeName(const QByteArray& stream)
+// Only the header is read, within the bytes present: the value itself stays as it is. `qt4Ids`:
+// the stream is of format Qt 4.0 (`@Variant`), else of Qt 5.6 (`@DateTime`), whose ids are
+// Qt 5's and whose registered types are named after the id QMetaType::User.
+QString streamTypeName(const QByteArray& stream, bool qt4Ids = true)
 {
     quint32 id = 0;  // a stream too short for its id reads as 0, as QDataStream reads it
     readUInt32(stream, 0, id);
-    if (id == namedTypeId) {
+    constexpr quint32 qt5NamedTypeId = 1024;
+    if (id == (qt4Ids ? namedTypeId : qt5NamedTypeId)) {
         quint32 length = 0;  // the name, with its terminating zero
         if (readUInt32(stream, 4, length) && length <= static_cast<quint32>(stream.size() - 8)) {
             const char* const name = stream.constData() + 8;
@@ -404,7 +413,7 @@ QString streamTypeName(const QByteArray& stream)
                 return QString::fromLatin1(name, static_cast<int>(nameLength));
             }
         }
-    } else if (const char* name = qtTypeName(qt5TypeId(id))) {
+    } else if (const char* name = qtTypeName(qt4Ids ? qt5TypeId(id) : id)) {
         return QString::fromLatin1(name);
     }
     return QStringLiteral("unknown type id %1").arg(id);
@@ -430,7 +439,7 @@ QVariant valueOf(QStringView text)
     case Form::Variant:
         return QVariant::fromValue(ForeignIniValue{streamTypeName(part.toLatin1())});
     case Form::DateTime:
-        return foreign("QDateTime");
+        return QVariant::fromValue(ForeignIniValue{streamTypeName(part.toLatin1(), false)});
     case Form::Rect:
         return foreign("QRect");
     case Form::Size:
@@ -754,8 +763,8 @@ std::optional<std::string> plainIniText(const QByteArray& raw)
             --end;
         }
     }
-    if (begin != end && *begin == '@') {
-        return std::nullopt;
+    if (begin != end && (*begin == '@' || static_cast<unsigned char>(*begin) == 0xEF)) {
+        return std::nullopt;  // a form of Qt's, or perhaps a byte-order mark to drop
     }
     const auto size = static_cast<std::size_t>(end - begin);
     for (std::size_t i = 0; i < size;) {

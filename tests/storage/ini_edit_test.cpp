@@ -319,7 +319,7 @@ TEST_F(IniEditTest, AddsNoKeyIntoAnOpenQuoteOrAContinuation)
 {
     const std::vector<EditCase> rows{
         {"after an open quote", "a=\"x\n", setting({{key("b"), key("1")}}), std::nullopt},
-        {"after an open quote in a section", "[g]\nx\"1\nk=2\n[h]\nz=3\n",
+        {"after an open quote in a section", "[g]\nx=\"1\nk=2\n",
          setting({{key("g/new"), key("1")}, {key("other/new"), key("2")}}), std::nullopt},
         {"after a backslash at the end", "a=x\\", setting({{key("b"), key("1")}}), std::nullopt},
     };
@@ -335,17 +335,17 @@ TEST_F(IniEditTest, AddsNoKeyIntoAnOpenQuoteOrAContinuation)
     }
 }
 
-// A key whose name starts with U+FEFF, on a line after others: when the lines before it go, its
-// bytes come to the start of the text, where they read as a byte-order mark.
+// A key whose name starts with U+FEFF reads without it (Qt 6 reads names with a UTF-8
+// decoder, which drops the mark): the same key wherever its line is, the start of the text
+// included, when the lines before it go.
 TEST_F(IniEditTest, KeepsTheNameOfAKeyThatStartsWithU_FEFF)
 {
     const QByteArray text("a=1\n\xEF\xBB\xBF"
                           "b=2\n");
-    const QString b = QString(QChar(0xFEFF)) + key("b");
-    ASSERT_NE(IniDocument(text).find(b), nullptr);
+    ASSERT_NE(IniDocument(text).find(key("b")), nullptr);
     const QByteArray edited = editedIniText(IniDocument(text), removing({key("a")}),
                                             IniTextForm::RawUtf8, nativeLineEnd);
-    EXPECT_EQ(IniDocument(edited).keys(), QStringList{b}) << escapedBytes(edited);
+    EXPECT_EQ(IniDocument(edited).keys(), QStringList{key("b")}) << escapedBytes(edited);
 }
 
 // The files of tests/storage/data, each with a key set in place, a key and a section added and a

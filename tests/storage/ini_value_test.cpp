@@ -419,7 +419,7 @@ TEST_F(IniValueTest, NamesTheTypeOfAStreamFromItsHeader)
         {"no bytes", "@Variant()", "unknown type id 0"},
         {"as Qt 5 writes it", "@Variant(\\0\\0\\0\\x43\\x1\\xff\\xff\\0\\0\\0\\0\\0\\0)", "QColor"},
         {"date and time", "@DateTime(\\0\\0\\0\\x10\\0)", "QDateTime"},
-        {"date and time of no bytes", "@DateTime()", "QDateTime"},
+        {"date and time of no bytes", "@DateTime()", "unknown type id 0"},
         {"rect", "@Rect(1 2 3 4)", "QRect"},
         {"size", "@Size(1 2)", "QSize"},
         {"point", "@Point(1 2)", "QPoint"},

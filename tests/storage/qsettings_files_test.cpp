@@ -256,6 +256,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "line 2 is neither a section, a key nor a comment"},
         CorruptFile{"LineWithoutEqualsAfterCrLf", "volume=42\r\n\r\n[a]\r\nwords\r\n",
                     "line 4 is neither a section, a key nor a comment"},
+        CorruptFile{"ByteOrderMarkBeforeAGroup", "\xEF\xBB\xBF[General]\nvolume=42\n",
+                    "line 1 is neither a section, a key nor a comment"},
         CorruptFile{"BinaryJunk", QByteArray("volume=42\n\x00\x01\x02\xFF", 14),
                     "line 2 is neither a section, a key nor a comment"}),
     [](const ::testing::TestParamInfo<CorruptFile>& info) { return std::string(info.param.name); });
@@ -295,10 +297,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Qt reads a `#` line with `=` as a key whose name starts with `#`.
         KeptFile{"CommentedOutKey", "[a]\nx=1\n[b]\n#y=2\nz=3\n", "b/#y", "2"},
         KeptFile{"SemicolonComments", "; written by hand\n[a]\nx=1 ; the first\n\n", "a/x", "1"},
-        // A UTF-8 byte-order mark is skipped, as Qt 6 does (Qt 5 reads it into the first key).
+        // A UTF-8 byte-order mark before a key drops out of its name, as in Qt 6 (Qt 5 reads it
+        // into the name); before a section header QSettings reads it with a format error.
         KeptFile{"ByteOrderMark", "\xEF\xBB\xBFvolume=42\n", "volume", "42"},
-        KeptFile{"ByteOrderMarkBeforeAGroup", "\xEF\xBB\xBF[General]\nvolume=42\n", "volume",
-                 "42"},
         // Escapes that no UTF-8 text can hold are kept, not written back.
         KeptFile{"UnpairedSurrogateEscape", "[General]\ntext=a\\xd800\nname=x\n", "name", "x"},
         KeptFile{"CrLfLineEnds", "[a]\r\nx=1\r\n", "a/x", "1"}),
