@@ -80,9 +80,9 @@ std::unique_ptr<storage::SettingsFile> openNative(const QString& organization,
     if (!application.isEmpty()) {
         fallbacks.push_back(
             QSettings(QSettings::NativeFormat, QSettings::UserScope, organization).fileName());
-        fallbacks.push_back(QSettings(QSettings::NativeFormat, QSettings::SystemScope,
-                                      organization, application)
-                                .fileName());
+        fallbacks.push_back(
+            QSettings(QSettings::NativeFormat, QSettings::SystemScope, organization, application)
+                .fileName());
     }
     fallbacks.push_back(
         QSettings(QSettings::NativeFormat, QSettings::SystemScope, organization).fileName());

@@ -62,9 +62,8 @@ std::optional<QByteArray> readText(const QString& fileName, const char* what)
 }
 
 // The document of the file's text as it is now: `current` when the text has not changed.
-std::shared_ptr<const IniDocument> load(const QString& fileName,
-                                        const std::shared_ptr<const IniDocument>& current,
-                                        const char* what)
+std::shared_ptr<const IniDocument>
+load(const QString& fileName, const std::shared_ptr<const IniDocument>& current, const char* what)
 {
     std::optional<QByteArray> text = readText(fileName, what);
     if (!text) {
@@ -187,8 +186,9 @@ bool IniSettingsFile::storedContains(const QString& key) const
     if (m_file->document()->find(key) != nullptr) {
         return true;
     }
-    return std::any_of(m_fallbacks.begin(), m_fallbacks.end(),
-                       [&key](const auto& fallback) { return fallback->document()->find(key) != nullptr; });
+    return std::any_of(m_fallbacks.begin(), m_fallbacks.end(), [&key](const auto& fallback) {
+        return fallback->document()->find(key) != nullptr;
+    });
 }
 
 QStringList IniSettingsFile::storedKeys() const
@@ -221,10 +221,12 @@ void IniSettingsFile::write(const PendingChanges& changes)
     QLockFile lock(m_fileName + QStringLiteral(".lock"));
     if (!takeLock(lock)) {
         refuse("write", m_fileName,
-               writeErrorReason(m_fileName, QStringLiteral("its lock file '%1' cannot be made")
-                                                .arg(m_fileName + QStringLiteral(".lock"))));
+               writeErrorReason(m_fileName,
+                                QStringLiteral("its lock file '%1' cannot be made")
+                                    .arg(m_fileName + QStringLiteral(".lock"))));
     }
-    const std::shared_ptr<const IniDocument> current = load(m_fileName, m_file->document(), "write");
+    const std::shared_ptr<const IniDocument> current
+        = load(m_fileName, m_file->document(), "write");
 
     IniChanges edit;
     edit.removed.assign(changes.removed().begin(), changes.removed().end());

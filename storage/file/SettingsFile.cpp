@@ -38,7 +38,8 @@ private:
 }  // namespace
 
 SettingsFile::SettingsFile(detail::Mutex& mutex)
-    : m_mutex(mutex), m_deferredWrite(std::make_unique<DeferredWrite>([this] { writeFromEventLoop(); }))
+    : m_mutex(mutex),
+      m_deferredWrite(std::make_unique<DeferredWrite>([this] { writeFromEventLoop(); }))
 {
 }
 

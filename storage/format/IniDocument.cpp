@@ -239,8 +239,8 @@ IniDocument::IniDocument(QByteArray text) : m_text(std::move(text))
         if (bytes[line.start] == '[') {
             const qsizetype headerStart = physicalLineStart(data, line.start);
             m_sections.back().end = headerStart;
-            const char* const close = static_cast<const char*>(
-                std::memchr(bytes + line.start, ']', static_cast<std::size_t>(line.end - line.start)));
+            const char* const close = static_cast<const char*>(std::memchr(
+                bytes + line.start, ']', static_cast<std::size_t>(line.end - line.start)));
             if (close == nullptr && !m_problem) {
                 m_problem = IniFormatProblem{lineNumberAt(data, line.start),
                                              "has a section name without its closing ']'"};
@@ -302,19 +302,20 @@ IniDocument::IniDocument(QByteArray text) : m_text(std::move(text))
 
 const IniEntry* IniDocument::find(const QString& key) const
 {
-    const auto found = m_lookup.constFind(comparedForm(key));
-    if (found == m_lookup.constEnd()) {
+    const auto found = m_lookup.find(comparedForm(key));
+    if (found == m_lookup.end()) {
         return nullptr;
     }
-    return &m_entries[static_cast<std::size_t>(*found - 1)];
+    return &m_entries[static_cast<std::size_t>(found->second - 1)];
 }
 
 std::vector<const IniEntry*> IniDocument::linesOf(const QString& key) const
 {
     std::vector<const IniEntry*> lines;
-    const auto found = m_lookup.constFind(comparedForm(key));
-    if (found != m_lookup.constEnd()) {
-        for (int index = *found - 1; index >= 0; index = m_earlier[static_cast<std::size_t>(index)]) {
+    const auto found = m_lookup.find(comparedForm(key));
+    if (found != m_lookup.end()) {
+        for (int index = found->second - 1; index >= 0;
+             index = m_earlier[static_cast<std::size_t>(index)]) {
             lines.push_back(&m_entries[static_cast<std::size_t>(index)]);
         }
         std::reverse(lines.begin(), lines.end());
@@ -330,9 +331,9 @@ QByteArray IniDocument::rawValue(const IniEntry& entry) const
 QStringList IniDocument::keys() const
 {
     QStringList keys;
-    keys.reserve(m_lookup.size());
-    for (const int last : m_lookup) {
-        int first = last - 1;
+    keys.reserve(static_cast<int>(m_lookup.size()));
+    for (const auto& slot : m_lookup) {
+        int first = slot.second - 1;
         while (m_earlier[static_cast<std::size_t>(first)] >= 0) {
             first = m_earlier[static_cast<std::size_t>(first)];
         }

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // The text of a settings file in Qt's INI format, read the way QSettings reads it, with the
@@ -34,20 +35,20 @@ namespace Zelkar::App::storage {
 
 /// One key's line, as byte offsets into the document's text.
 struct IniEntry {
-    QString key;                // as QSettings names it: groups joined by `/`
-    qsizetype lineStart = 0;    // the line's first byte, its leading spaces included
-    qsizetype lineEnd = 0;      // where the next line starts (past this line's line end)
-    qsizetype valueStart = 0;   // the value's bytes, without the spaces around them
+    QString key;               // as QSettings names it: groups joined by `/`
+    qsizetype lineStart = 0;   // the line's first byte, its leading spaces included
+    qsizetype lineEnd = 0;     // where the next line starts (past this line's line end)
+    qsizetype valueStart = 0;  // the value's bytes, without the spaces around them
     qsizetype valueEnd = 0;
-    int section = 0;            // index into sections()
+    int section = 0;  // index into sections()
 };
 
 /// One section: its header line (none for the keys before the first header) and its body.
 struct IniSection {
-    QString prefix;                 // empty for the keys without a group, else `group/`
-    qsizetype headerStart = -1;     // -1: the keys before the first header
-    qsizetype bodyStart = 0;        // where the line after the header starts
-    qsizetype end = 0;              // where the next header's line starts, or the text's size
+    QString prefix;              // empty for the keys without a group, else `group/`
+    qsizetype headerStart = -1;  // -1: the keys before the first header
+    qsizetype bodyStart = 0;     // where the line after the header starts
+    qsizetype end = 0;           // where the next header's line starts, or the text's size
 };
 
 /// Why Qt's INI reader calls a text malformed (QSettings::FormatError), with the line.
@@ -79,7 +80,7 @@ public:
     QByteArray rawValue(const IniEntry& entry) const;
     /// The keys, each once (with the spelling of its first line), sorted.
     QStringList keys() const;
-    bool empty() const { return m_lookup.isEmpty(); }
+    bool empty() const { return m_lookup.empty(); }
 
     const std::vector<IniEntry>& entries() const { return m_entries; }
     const std::vector<IniSection>& sections() const { return m_sections; }
@@ -96,8 +97,13 @@ private:
     QByteArray m_text;
     std::vector<IniEntry> m_entries;
     std::vector<IniSection> m_sections;
-    QHash<QString, int> m_lookup;  // compared form of a key -> its last entry
-    std::vector<int> m_earlier;    // per entry: the key's entry before it, or -1
+    // Qt 6's QHash ends the program when it runs out of memory while growing; the standard
+    // map throws std::bad_alloc, as everything here does.
+    struct KeyHash {
+        std::size_t operator()(const QString& key) const noexcept { return qHash(key); }
+    };
+    std::unordered_map<QString, int, KeyHash> m_lookup;  // compared form of a key -> last entry
+    std::vector<int> m_earlier;  // per entry: the key's entry before it, or -1
     std::optional<IniFormatProblem> m_problem;
     qsizetype m_openLineStart = -1;
 };

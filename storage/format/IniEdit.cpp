@@ -116,8 +116,8 @@ bool isRemoved(const QString& key, const std::vector<QString>& removed)
 
 }  // namespace
 
-QByteArray editedIniText(const IniDocument& document, const IniChanges& changes,
-                         IniTextForm form, const QByteArray& defaultLineEnd)
+QByteArray editedIniText(const IniDocument& document, const IniChanges& changes, IniTextForm form,
+                         const QByteArray& defaultLineEnd)
 {
     const QByteArray& text = document.text();
     const QByteArray lineEnd = document.lineEnd().value_or(defaultLineEnd);
@@ -182,7 +182,8 @@ QByteArray editedIniText(const IniDocument& document, const IniChanges& changes,
         for (int s = static_cast<int>(sections.size()) - 1; s >= 0; --s) {
             const IniSection& candidate = sections[static_cast<std::size_t>(s)];
             if (holdsSection(candidate, section)
-                && (candidate.headerStart >= 0 || !entriesOf[static_cast<std::size_t>(s)].empty())) {
+                && (candidate.headerStart >= 0
+                    || !entriesOf[static_cast<std::size_t>(s)].empty())) {
                 target = s;
                 break;
             }
@@ -236,7 +237,8 @@ QByteArray editedIniText(const IniDocument& document, const IniChanges& changes,
                 --start;
             }
             if (start > 0) {
-                start = std::min(start + static_cast<qsizetype>(lineEnd.size()), section.headerStart);
+                start
+                    = std::min(start + static_cast<qsizetype>(lineEnd.size()), section.headerStart);
             }
         }
         // Its keys' own removals are inside this one.
@@ -330,7 +332,8 @@ IniTextForm textFormOf(const IniDocument& document)
 {
     const QByteArray& text = document.text();
     // Neither a raw non-ASCII byte nor an escape anywhere: nothing to follow.
-    if (!hasNonAscii(text) && std::memchr(text.constData(), '\\', static_cast<std::size_t>(text.size())) == nullptr) {
+    if (!hasNonAscii(text)
+        && std::memchr(text.constData(), '\\', static_cast<std::size_t>(text.size())) == nullptr) {
         return IniTextForm::RawUtf8;
     }
     for (const IniEntry& entry : document.entries()) {
@@ -342,7 +345,8 @@ IniTextForm textFormOf(const IniDocument& document)
         const qsizetype size = entry.valueEnd - start;
         QByteArray view = QByteArray::fromRawData(value, static_cast<int>(size));
         if (view.startsWith('"')) {
-            view = QByteArray::fromRawData(value + 1, static_cast<int>(size - 1));  // Qt quotes them too
+            view = QByteArray::fromRawData(value + 1,
+                                           static_cast<int>(size - 1));  // Qt quotes them too
         }
         if (view.startsWith("@ByteArray(") || view.startsWith("@Variant(")
             || view.startsWith("@DateTime(")) {

@@ -29,8 +29,8 @@ struct IniChanges {
 /// added inside a last line that the text ends in (a quote left open): new keys go before it,
 /// new sections before the last section; throws std::runtime_error with the reason when that
 /// section is the keys without a group.
-QByteArray editedIniText(const IniDocument& document, const IniChanges& changes,
-                         IniTextForm form, const QByteArray& defaultLineEnd);
+QByteArray editedIniText(const IniDocument& document, const IniChanges& changes, IniTextForm form,
+                         const QByteArray& defaultLineEnd);
 
 /// The form in which values are written into `document`: Escaped when its text holds
 /// non-ASCII text as `\x` escapes, or bytes that are not UTF-8; otherwise RawUtf8 (a new file,

@@ -46,7 +46,8 @@ IniSnapshot readIniSnapshot(const QString& fileName)
     }
     IniValues values;
     for (const QString& key : document.keys()) {
-        values.emplace_hint(values.end(), key, iniValueIdentity(document.rawValue(*document.find(key))));
+        values.emplace_hint(values.end(), key,
+                            iniValueIdentity(document.rawValue(*document.find(key))));
     }
     return values;
 }

@@ -117,13 +117,12 @@ TEST_P(LaterChangeTest, RefusesTheWriteFromTheEventLoopAndReportsIt)
 
 INSTANTIATE_TEST_SUITE_P(
     QSettingsStorage, LaterChangeTest,
-    ::testing::Values(
-        LaterChange{"HashComment", "# edited by hand\n",
-                    "line 3 is neither a section, a key nor a comment"},
-        LaterChange{"UnparsableLine", "not a setting\n",
-                    "line 3 is neither a section, a key nor a comment"},
-        LaterChange{"UnclosedSection", "[State\ndocks=1\n",
-                    "line 3 has a section name without its closing ']'"}),
+    ::testing::Values(LaterChange{"HashComment", "# edited by hand\n",
+                                  "line 3 is neither a section, a key nor a comment"},
+                      LaterChange{"UnparsableLine", "not a setting\n",
+                                  "line 3 is neither a section, a key nor a comment"},
+                      LaterChange{"UnclosedSection", "[State\ndocks=1\n",
+                                  "line 3 has a section name without its closing ']'"}),
     [](const ::testing::TestParamInfo<LaterChange>& info) { return std::string(info.param.name); });
 
 // What another program added meanwhile, a value of its own type among it, is kept.

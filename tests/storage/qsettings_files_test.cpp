@@ -247,19 +247,18 @@ TEST_P(CorruptFileTest, MadeAfterOpeningIsNotWritten)
 
 INSTANTIATE_TEST_SUITE_P(
     QSettingsStorage, CorruptFileTest,
-    ::testing::Values(
-        CorruptFile{"HashComment", "[General]\nvolume=42\n# set by hand\nname=x\n",
-                    "line 3 is neither a section, a key nor a comment"},
-        CorruptFile{"UnclosedGroup", "volume=42\n[window\nwidth=640\n",
-                    "line 2 has a section name without its closing ']'"},
-        CorruptFile{"LineWithoutEquals", "volume=42\njust some words\n",
-                    "line 2 is neither a section, a key nor a comment"},
-        CorruptFile{"LineWithoutEqualsAfterCrLf", "volume=42\r\n\r\n[a]\r\nwords\r\n",
-                    "line 4 is neither a section, a key nor a comment"},
-        CorruptFile{"ByteOrderMarkBeforeAGroup", "\xEF\xBB\xBF[General]\nvolume=42\n",
-                    "line 1 is neither a section, a key nor a comment"},
-        CorruptFile{"BinaryJunk", QByteArray("volume=42\n\x00\x01\x02\xFF", 14),
-                    "line 2 is neither a section, a key nor a comment"}),
+    ::testing::Values(CorruptFile{"HashComment", "[General]\nvolume=42\n# set by hand\nname=x\n",
+                                  "line 3 is neither a section, a key nor a comment"},
+                      CorruptFile{"UnclosedGroup", "volume=42\n[window\nwidth=640\n",
+                                  "line 2 has a section name without its closing ']'"},
+                      CorruptFile{"LineWithoutEquals", "volume=42\njust some words\n",
+                                  "line 2 is neither a section, a key nor a comment"},
+                      CorruptFile{"LineWithoutEqualsAfterCrLf", "volume=42\r\n\r\n[a]\r\nwords\r\n",
+                                  "line 4 is neither a section, a key nor a comment"},
+                      CorruptFile{"ByteOrderMarkBeforeAGroup", "\xEF\xBB\xBF[General]\nvolume=42\n",
+                                  "line 1 is neither a section, a key nor a comment"},
+                      CorruptFile{"BinaryJunk", QByteArray("volume=42\n\x00\x01\x02\xFF", 14),
+                                  "line 2 is neither a section, a key nor a comment"}),
     [](const ::testing::TestParamInfo<CorruptFile>& info) { return std::string(info.param.name); });
 
 struct KeptFile {
