@@ -293,16 +293,23 @@ IniDocument::IniDocument(QByteArray text) : m_text(std::move(text))
         entry.valueEnd = line.end;
         entry.section = static_cast<int>(m_sections.size()) - 1;
         const int index = static_cast<int>(m_entries.size());
-        int& last = m_lookup[comparedForm(entry.key)];
+        int& last = m_lookup[indexKey(entry.key)];
         m_earlier.push_back(last - 1);
         last = index + 1;  // 0 stands for none, as a new slot holds
         m_entries.push_back(std::move(entry));
     }
 }
 
+IniDocument::IndexKey IniDocument::indexKey(const QString& key)
+{
+    QString compared = comparedForm(key);
+    const std::size_t hash = qHash(compared);
+    return {std::move(compared), hash};
+}
+
 const IniEntry* IniDocument::find(const QString& key) const
 {
-    const auto found = m_lookup.find(comparedForm(key));
+    const auto found = m_lookup.find(indexKey(key));
     if (found == m_lookup.end()) {
         return nullptr;
     }
@@ -312,7 +319,7 @@ const IniEntry* IniDocument::find(const QString& key) const
 std::vector<const IniEntry*> IniDocument::linesOf(const QString& key) const
 {
     std::vector<const IniEntry*> lines;
-    const auto found = m_lookup.find(comparedForm(key));
+    const auto found = m_lookup.find(indexKey(key));
     if (found != m_lookup.end()) {
         for (int index = found->second - 1; index >= 0;
              index = m_earlier[static_cast<std::size_t>(index)]) {

@@ -98,11 +98,18 @@ private:
     std::vector<IniEntry> m_entries;
     std::vector<IniSection> m_sections;
     // Qt 6's QHash ends the program when it runs out of memory while growing; the standard
-    // map throws std::bad_alloc, as everything here does.
-    struct KeyHash {
-        std::size_t operator()(const QString& key) const noexcept { return qHash(key); }
+    // map throws std::bad_alloc, as everything here does. Its keys carry their hash, which it
+    // would otherwise compute again for every key it walks past.
+    struct IndexKey {
+        QString key;  // the compared form
+        std::size_t hash;
+        bool operator==(const IndexKey& other) const { return key == other.key; }
     };
-    std::unordered_map<QString, int, KeyHash> m_lookup;  // compared form of a key -> last entry
+    struct IndexKeyHash {
+        std::size_t operator()(const IndexKey& key) const noexcept { return key.hash; }
+    };
+    static IndexKey indexKey(const QString& key);
+    std::unordered_map<IndexKey, int, IndexKeyHash> m_lookup;  // key -> its last entry
     std::vector<int> m_earlier;  // per entry: the key's entry before it, or -1
     std::optional<IniFormatProblem> m_problem;
     qsizetype m_openLineStart = -1;
