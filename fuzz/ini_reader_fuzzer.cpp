@@ -7,7 +7,9 @@
 // - Qt 5 build: a text of ASCII only (Qt 5 reads other bytes as Latin-1, the library as UTF-8
 //   first), without a `-`, a NUL or a space other than ' ' in the five bytes after a `%` (Qt 5
 //   reads the digits of a key's `%XX` and `%UXXXX` as a C string, with a sign: `%-1` is
-//   U+FFFF and `%2<NUL>` U+0002 to it, the characters as they stand to Qt 6 and the library);
+//   U+FFFF and `%2<NUL>` U+0002 to it, the characters as they stand to Qt 6 and the library),
+//   without a `\v` or `\f` and without a backslash before a line end (Qt 5 trims only spaces
+//   and tabs from the end of a key, Qt 6 and the library every space around it);
 // - Qt 6 build: well-formed UTF-8 without the bytes of U+FEFF anywhere and without a backslash
 //   right before a non-ASCII byte (Qt 6 drops a U+FEFF wherever a fresh decoder starts: at the
 //   start of the text and of each name and value; and an escape `\` takes one byte, so that
@@ -57,6 +59,10 @@ bool bothReadAlike(const QByteArray& input)
             })) {
             return false;
         }
+    }
+    if (input.contains('\v') || input.contains('\f') || input.contains("\\\n")
+        || input.contains("\\\r")) {
+        return false;
     }
     return std::all_of(input.begin(), input.end(),
                        [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
