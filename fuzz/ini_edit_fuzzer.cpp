@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 
 using fuzzing::require;
@@ -144,7 +145,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     }
 
-    const QByteArray edited = editedIniText(document, changes, textFormOf(document), "\n");
+    QByteArray edited;
+    try {
+        edited = editedIniText(document, changes, textFormOf(document), "\n");
+    } catch (const std::runtime_error&) {
+        // The one refusal: a new group after a text that ends inside a line of keys without a
+        // group, which would take it in.
+        require(document.openLineStart() >= 0 && document.sections().back().headerStart < 0,
+                "an edit is refused only when nothing can be added after the text");
+        return 0;
+    }
     const IniDocument reread(edited);
     if (!document.problem() && reread.problem()) {
         broken(text, edited, "the edit made a format problem: " + describe(*reread.problem()));

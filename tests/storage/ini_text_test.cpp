@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QSettings>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QtGlobal>
 
@@ -213,6 +215,26 @@ TEST_F(IniTextTest, StoragesOnOneLatin1FileReadAlike)
     const QSettingsStorage later(path);
     EXPECT_EQ(later.getString("name", "-"), "th\xC3\xA9");
     EXPECT_EQ(fileText(path), QByteArray("[General]\nname=th\\xe9\n"));
+}
+
+// A plain QSettings of the program's own, on the file first (Qt 5 reads raw bytes as Latin-1
+// and keeps what it read for the whole process), changes nothing of what the storage reads, nor
+// of what it writes.
+TEST_F(IniTextTest, APlainQSettingsInTheProcessDoesNotChangeWhatTheStorageReads)
+{
+    const QString path = newPath();
+    writeFile(path, "[General]\nname=caf\xC3\xA9\n");
+    QSettings plain(path, QSettings::IniFormat);
+    ASSERT_EQ(plain.allKeys(), QStringList{QStringLiteral("name")});
+    {
+        QSettingsStorage storage(path);
+        EXPECT_EQ(storage.getString("name", "-"), "caf\xC3\xA9");
+        storage.setInt("volume", 1);
+        storage.sync();
+    }
+    EXPECT_EQ(fileText(path), QByteArray("[General]\nname=caf\xC3\xA9\nvolume=1\n"));
+    const QSettingsStorage again(path);
+    EXPECT_EQ(again.getString("name", "-"), "caf\xC3\xA9");
 }
 
 // A file that no storage changes is left as it is.
