@@ -3,12 +3,16 @@
 // QSettingsStorage writes, and what it writes for QSettingsStorage to read. The Qt 5 build
 // reads with the UTF-8 INI codec, as a Qt 5 program must to read raw UTF-8.
 //
-// Usage: plain_qsettings <command> <file>
+// Usage: plain_qsettings <command> <file> [arguments]
 //   check              reads the table of exact values (StoredValues.h) and prints each value
 //                      that does not read as QSettingsStorage wrote it; exits 1 if any
 //   write              writes the text and byte values of the table as QString and QByteArray
 //                      (Qt 5: with the UTF-8 INI codec)
 //   write-without-codec  Qt 5 only: the same, without an INI codec (\x escapes)
+//   write-keys prefix count
+//                      a long-lived writer beside others: sets prefix/0 ... prefix/count-1 to
+//                      their numbers one after another, with a sync after each (Qt 5: with
+//                      the UTF-8 INI codec); exits 3 when a sync fails
 
 #include "stored_values.h"
 
@@ -127,17 +131,37 @@ int write(const QString& file, bool withCodec)
     return settings.status() == QSettings::NoError ? 0 : writeFailed;
 }
 
+int writeKeys(const QString& file, const QString& prefix, int count)
+{
+    QSettings settings(file, QSettings::IniFormat);
+    useUtf8Codec(settings);
+    for (int i = 0; i < count; ++i) {
+        settings.setValue(prefix + QLatin1Char('/') + QString::number(i), i);
+        settings.sync();
+        if (settings.status() != QSettings::NoError) {
+            std::printf("sync of %s/%d failed with status %d\n", prefix.toUtf8().constData(), i,
+                        static_cast<int>(settings.status()));
+            return writeFailed;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::printf("usage: plain_qsettings check|write|write-without-codec <file>\n");
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (argc != (command == "write-keys" ? 5 : 3)) {
+        std::printf("usage: plain_qsettings check|write|write-without-codec <file>\n"
+                    "       plain_qsettings write-keys <file> <prefix> <count>\n");
         return usageError;
     }
-    const std::string command = argv[1];
     const QString file = QString::fromLocal8Bit(argv[2]);
     try {
+        if (command == "write-keys") {
+            return writeKeys(file, QString::fromLocal8Bit(argv[3]), std::stoi(argv[4]));
+        }
         if (command == "check") {
             return check(file);
         }

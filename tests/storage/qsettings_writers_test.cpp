@@ -14,33 +14,43 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 // Several writers of one file, each a process of its own: Qt's lock file left behind by a killed
-// process, a lock held by a live one, and a file that another writer replaces in the moments
-// when Qt cannot tell that it changed.
+// process, a lock held by a live one, a file that another writer replaces in the moments when
+// Qt cannot tell that it changed, and plain QSettings writing beside the storage.
 
 namespace {
 
 using Zelkar::App::QSettingsStorage;
 
 constexpr const char* probePath = SETTINGSWRAPPER_STORAGE_PROBE;
+constexpr const char* plainQSettingsPath = SETTINGSWRAPPER_PLAIN_QSETTINGS;
 constexpr int processTimeoutMs = 60000;
 
-// Starts storage_probe (through the cross build's emulator, if any).
-void startProbe(QProcess& process, const QStringList& arguments,
-                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+// Starts one of the test programs (through the cross build's emulator, if any).
+void startProgram(QProcess& process, const char* program, const QStringList& arguments,
+                  const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QStringList command;
     for (const char* const* item = testing_support::emulator; *item != nullptr; ++item) {
         command << QString::fromUtf8(*item);
     }
-    command << QString::fromUtf8(probePath) << arguments;
+    command << QString::fromUtf8(program) << arguments;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setProcessEnvironment(environment);
     process.setProgram(command.takeFirst());
     process.setArguments(command);
     process.start();
+}
+
+// Starts storage_probe.
+void startProbe(QProcess& process, const QStringList& arguments,
+                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+{
+    startProgram(process, probePath, arguments, environment);
 }
 
 struct Outcome {
@@ -270,6 +280,49 @@ TEST_F(WritersTest, AFileReplacedWithTheSameSizeAndTimeIsReadAgainBeforeAWrite)
     storage.sync();
     EXPECT_EQ(fileText(), QByteArray("[General]\ncount=2\nother=7\n"));
     EXPECT_EQ(storage.getInt("count", 0), 2);
+}
+
+// Plain QSettings of this build's Qt version writes the file beside two of the storage's writers,
+// each its own keys with a sync after each. All of them take Qt's lock file for a write and read
+// the file again under it, so no key of any of them may be lost. As the writers' keys differ,
+// each write changes the file's size, and plain QSettings, which reads the file again only when
+// its size or time changed, sees each write of the others.
+TEST_F(WritersTest, WritersBesidePlainQSettingsLoseNoKey)
+{
+    constexpr int keysEach = 150;
+    struct Writer {
+        const char* program;
+        const char* prefix;
+    };
+    const Writer writers[] = {
+        {probePath, "ours"},
+        {probePath, "also_ours"},
+        {plainQSettingsPath, "plain"},
+    };
+    std::vector<std::unique_ptr<QProcess>> running;
+    for (const Writer& writer : writers) {
+        running.push_back(std::make_unique<QProcess>());
+        startProgram(*running.back(), writer.program,
+                     {QStringLiteral("write-keys"), path, QString::fromUtf8(writer.prefix),
+                      QString::number(keysEach)});
+    }
+    for (std::size_t i = 0; i < running.size(); ++i) {
+        const Outcome outcome = finish(*running[i], 4 * processTimeoutMs);
+        EXPECT_TRUE(outcome.finished) << writers[i].prefix << " did not end";
+        EXPECT_EQ(outcome.exitCode, 0) << writers[i].prefix << ": " << outcome.output;
+    }
+
+    const QSettingsStorage storage(path);
+    std::string lost;
+    for (const Writer& writer : writers) {
+        for (int i = 0; i < keysEach; ++i) {
+            const std::string key = std::string(writer.prefix) + "/" + std::to_string(i);
+            if (storage.getInt(key, -1) != i) {
+                lost += " " + key;
+            }
+        }
+    }
+    EXPECT_TRUE(lost.empty()) << "missing or changed:" << lost;
 }
 
 }  // namespace
