@@ -231,14 +231,25 @@ QByteArray editedIniText(const IniDocument& document, const IniChanges& changes,
             continue;
         }
         qsizetype start = section.headerStart;
-        if (section.end == text.size()) {
-            // The last section: the blank lines before it go too.
-            while (start > 0 && isBlank(text, start - 1, start)) {
-                --start;
-            }
-            if (start > 0) {
-                start
-                    = std::min(start + static_cast<qsizetype>(lineEnd.size()), section.headerStart);
+        if (section.end == text.size() && s > 0) {
+            // The last section: the blank lines before it go too, down to what the section
+            // before it holds.
+            const IniSection& before = sections[s - 1];
+            const EntryRange& beforeHeld = entriesOf[s - 1];
+            const qsizetype limit
+                = beforeHeld.empty() ? before.bodyStart : entries[beforeHeld.end - 1].lineEnd;
+            while (start > limit) {
+                qsizetype lineStart = start - 1;  // on the line end of the line before
+                if (lineStart > 0 && text.at(lineStart) == '\n' && text.at(lineStart - 1) == '\r') {
+                    --lineStart;
+                }
+                while (lineStart > limit && !endsLine(text.at(lineStart - 1))) {
+                    --lineStart;
+                }
+                if (!isBlank(text, lineStart, start)) {
+                    break;
+                }
+                start = lineStart;
             }
         }
         // Its keys' own removals are inside this one.
