@@ -26,6 +26,8 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QVariant>
+#include <QVariantList>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -69,6 +71,21 @@ bool bothReadAlike(const QByteArray& input)
 #endif
 }
 
+// Whether the value, or an item of it, is a stream of QDataStream's that Qt would decode.
+bool holdsStream(const QVariant& value)
+{
+    if (value.userType() == qMetaTypeId<ForeignIniValue>()) {
+        const QString type = value.value<ForeignIniValue>().typeName;
+        return type != QLatin1String("QRect") && type != QLatin1String("QSize")
+            && type != QLatin1String("QPoint");
+    }
+    if (value.userType() == QMetaType::QVariantList) {
+        const QVariantList items = value.toList();
+        return std::any_of(items.begin(), items.end(), holdsStream);
+    }
+    return false;
+}
+
 [[noreturn]] void mismatch(const QByteArray& input, const std::string& what)
 {
     std::fprintf(stderr, "input %s\n%s\n", testing_support::escapedBytes(input).c_str(),
@@ -91,19 +108,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray input(reinterpret_cast<const char*>(data), static_cast<int>(size));
     const IniDocument document(input);
     // Every part of the reading is safe on any text.
+    bool streamedValues = false;
     for (const IniEntry& entry : document.entries()) {
         require(entry.lineStart <= entry.valueStart && entry.valueStart <= entry.valueEnd
                     && entry.valueEnd <= entry.lineEnd && entry.lineEnd <= input.size(),
                 "an entry's bytes lie inside its line");
         const QByteArray raw = document.rawValue(entry);
-        readIniValue(raw);
+        streamedValues = streamedValues || holdsStream(readIniValue(raw));
         iniValueIdentity(raw);
     }
     static_cast<void>(document.keys());
     static_cast<void>(textFormOf(document));
     static_cast<void>(document.lineEnd());
 
-    if (!bothReadAlike(input)) {
+    // Plain QSettings decodes `@Variant(…)` and `@DateTime(…)` with the lengths the text gives,
+    // and a hostile one ends its process: such inputs are not shown to it.
+    if (streamedValues || !bothReadAlike(input)) {
         return 0;
     }
     const QString path = files.next();
