@@ -3,12 +3,17 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QLockFile>
 
 #if defined(Q_OS_UNIX)
 #include <chrono>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
+#if defined(Q_OS_LINUX)
+#include <sys/sysmacros.h>
+#endif
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -24,7 +29,7 @@ using std::chrono::milliseconds;
 
 // Qt locks its lock file right after creating it and writes its id a moment later; an empty
 // file that nobody has locked for this long belongs to no running process.
-constexpr milliseconds abandonedAfter(200);
+constexpr milliseconds abandonedAfter(2000);
 constexpr milliseconds pollInterval(20);
 
 milliseconds ageOf(const QString& file)
@@ -52,25 +57,75 @@ private:
 
 enum class Verdict { LeaveToQt, Abandoned, TooYoung };
 
+#if defined(Q_OS_LINUX)
+// Whether the system lists an flock on the file of `opened`, read from /proc/locks without
+// taking one: a lock taken here, even for a moment, would make a QLockFile that is locking the
+// same file just then go on without its own. Nothing when the list cannot be read.
+std::optional<bool> listedAsLocked(const struct stat& opened)
+{
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return std::nullopt;
+    }
+    const QByteArray file = QByteArray::number(static_cast<qulonglong>(major(opened.st_dev)), 16)
+                                .rightJustified(2, '0')
+        + ':'
+        + QByteArray::number(static_cast<qulonglong>(minor(opened.st_dev)), 16)
+              .rightJustified(2, '0')
+        + ':' + QByteArray::number(static_cast<qulonglong>(opened.st_ino));
+    // "1: FLOCK  ADVISORY  WRITE 4242 08:01:1234567 0 EOF"; waiting locks follow as "1: ->".
+    for (QByteArray line = locks.readLine(); !line.isEmpty(); line = locks.readLine()) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 5 && fields.at(1) == "FLOCK" && fields.at(5) == file) {
+            return true;
+        }
+    }
+    return false;
+}
+#endif
+
+// Whether a process holds the lock on the file open as `lock`: by the system's list where it
+// has one, else by trying to take it.
+bool heldByAProcess(const Descriptor& lock, const struct stat& opened)
+{
+#if defined(Q_OS_LINUX)
+    if (const std::optional<bool> listed = listedAsLocked(opened)) {
+        return *listed;
+    }
+#else
+    (void)opened;
+#endif
+    // A holder keeps its lock until it removes the file; a failure here means it runs.
+    if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
+        return true;
+    }
+    ::flock(lock.get(), LOCK_UN);
+    return false;
+}
+
 Verdict judge(const QString& lockFile, const QByteArray& lockName, const Descriptor& lock)
 {
     if (lock.get() < 0) {
         return Verdict::LeaveToQt;  // gone, or not ours to open
-    }
-    // A holder keeps its lock until it removes the file; a failure here means it runs.
-    if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
-        return Verdict::LeaveToQt;
     }
     struct stat opened {};
     struct stat named {};
     if (::fstat(lock.get(), &opened) != 0 || opened.st_size != 0) {
         return Verdict::LeaveToQt;
     }
-    if (::stat(lockName.constData(), &named) != 0 || named.st_ino != opened.st_ino
-        || named.st_dev != opened.st_dev) {
-        return Verdict::LeaveToQt;  // replaced meanwhile
+    // Young files are left alone before anything else is asked: the one who made it is
+    // writing its id into it.
+    if (ageOf(lockFile) < abandonedAfter) {
+        return Verdict::TooYoung;
     }
-    return ageOf(lockFile) >= abandonedAfter ? Verdict::Abandoned : Verdict::TooYoung;
+    if (heldByAProcess(lock, opened)) {
+        return Verdict::LeaveToQt;
+    }
+    if (::stat(lockName.constData(), &named) != 0 || named.st_ino != opened.st_ino
+        || named.st_dev != opened.st_dev || named.st_size != 0) {
+        return Verdict::LeaveToQt;  // replaced or written meanwhile
+    }
+    return Verdict::Abandoned;
 }
 
 }  // namespace

@@ -9,8 +9,9 @@
 
 namespace Zelkar::App::storage {
 
-/// Removes Qt's lock file beside `fileName` when nobody holds it and it has stayed empty for a
-/// moment (a fifth of a second): waits that moment for a younger one. A lock that a process
+/// Removes Qt's lock file beside `fileName` when nobody holds it and it has stayed empty for two
+/// seconds (far longer than QLockFile takes between making it and writing its id into it, on
+/// the slowest machine): waits that long for a younger one. A lock that a process
 /// holds, or that names a process, is left to QLockFile, which waits for its holder or judges
 /// the process. Call before taking the lock.
 void removeAbandonedQtLock(const QString& fileName);

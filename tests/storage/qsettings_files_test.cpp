@@ -266,6 +266,7 @@ struct KeptFile {
     QByteArray bytes;
     const char* key;  // a key the file holds
     std::string value;
+    friend void PrintTo(const KeptFile& file, std::ostream* out) { *out << file.name; }
 };
 
 class KeptFileTest : public QSettingsFilesTest, public ::testing::WithParamInterface<KeptFile> {};
