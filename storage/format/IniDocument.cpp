@@ -316,20 +316,6 @@ const IniEntry* IniDocument::find(const QString& key) const
     return &m_entries[static_cast<std::size_t>(found->second - 1)];
 }
 
-std::vector<const IniEntry*> IniDocument::linesOf(const QString& key) const
-{
-    std::vector<const IniEntry*> lines;
-    const auto found = m_lookup.find(indexKey(key));
-    if (found != m_lookup.end()) {
-        for (int index = found->second - 1; index >= 0;
-             index = m_earlier[static_cast<std::size_t>(index)]) {
-            lines.push_back(&m_entries[static_cast<std::size_t>(index)]);
-        }
-        std::reverse(lines.begin(), lines.end());
-    }
-    return lines;
-}
-
 QByteArray IniDocument::rawValue(const IniEntry& entry) const
 {
     return m_text.mid(entry.valueStart, entry.valueEnd - entry.valueStart);

@@ -74,8 +74,6 @@ public:
 
     /// The entry whose value the key has (its last line), or nullptr.
     const IniEntry* find(const QString& key) const;
-    /// Every line of `key`, earlier duplicates included, in the order of the text.
-    std::vector<const IniEntry*> linesOf(const QString& key) const;
     /// The bytes of an entry's value, as they stand in the text.
     QByteArray rawValue(const IniEntry& entry) const;
     /// The keys, each once (with the spelling of its first line), sorted.

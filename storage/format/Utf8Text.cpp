@@ -113,19 +113,6 @@ void appendUtf8OrLatin1(const char* bytes, std::size_t size, QString& text)
     }
 }
 
-bool isUtf8(const QByteArray& bytes)
-{
-    const auto size = static_cast<std::size_t>(bytes.size());
-    for (std::size_t i = 0; i < size;) {
-        const Utf8Sequence sequence = utf8SequenceAt(bytes.constData() + i, size - i);
-        if (sequence.length == 0) {
-            return false;
-        }
-        i += sequence.length;
-    }
-    return true;
-}
-
 QByteArray latin1AsUtf8(const QByteArray& bytes)
 {
     QByteArray converted;

@@ -29,8 +29,6 @@ Utf8Sequence utf8SequenceAt(const char* bytes, std::size_t size);
 /// Appends the characters of `bytes` read by the rule above.
 void appendUtf8OrLatin1(const char* bytes, std::size_t size, QString& text);
 
-/// Whether every byte of `bytes` belongs to a well-formed UTF-8 sequence.
-bool isUtf8(const QByteArray& bytes);
 
 /// `bytes` with every byte that belongs to no well-formed sequence replaced by the UTF-8 of its
 /// Latin-1 character: valid UTF-8 that a plain UTF-8 reader reads as the rule reads `bytes`.
