@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -33,14 +34,16 @@ class QSettingsStorageTest : public ::testing::Test {
 protected:
     // The file's lines, each ended by '\n' whatever line end the platform's Qt writes
     // ("\r\n" on Windows).
-    QByteArray fileText() const
+    QByteArray fileText() const { return fileText(path); }
+    static QByteArray fileText(const QString& of)
     {
-        QFile file(path);
+        QFile file(of);
         return file.open(QIODevice::ReadOnly | QIODevice::Text) ? file.readAll() : QByteArray();
     }
-    void writeFile(const QByteArray& text) const
+    void writeFile(const QByteArray& text) const { writeFile(text, path); }
+    static void writeFile(const QByteArray& text, const QString& to)
     {
-        QFile file(path);
+        QFile file(to);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_EQ(file.write(text), text.size());
     }
@@ -313,6 +316,36 @@ TEST_F(QSettingsStorageTest, OrganizationAndApplicationUseTheNativeUserSettings)
     EXPECT_EQ(reopened.getInt("volume", 0), 42);
     native.clear();
 }
+
+#ifndef Q_OS_WIN
+// As QSettings does, the application's settings fall back, for reading, to the organisation's
+// file and then to the system-wide ones; writes go to the application's file alone.
+TEST_F(QSettingsStorageTest, NativeSettingsFallBackToTheOrganisationsForReading)
+{
+    const QString organization = QStringLiteral("Zelkar Test");
+    const QString application = QStringLiteral("fallback test");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope,
+                       dir.filePath(QStringLiteral("system")));
+    const QString shared
+        = QSettings(QSettings::NativeFormat, QSettings::UserScope, organization).fileName();
+    const QString system
+        = QSettings(QSettings::NativeFormat, QSettings::SystemScope, organization).fileName();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(system).absolutePath()));
+    writeFile("[General]\ntheme=dark\nvolume=1\n", shared);
+    writeFile("[General]\nlanguage=de\ntheme=light\n", system);
+
+    QSettingsStorage storage(organization, application);
+    EXPECT_EQ(storage.getString("theme", ""), "dark");
+    EXPECT_EQ(storage.getString("language", ""), "de");
+    EXPECT_EQ(storage.keys(), (std::vector<std::string>{"language", "theme", "volume"}));
+    storage.setInt("volume", 42);
+    storage.sync();
+    EXPECT_EQ(storage.getInt("volume", 0), 42);
+    EXPECT_EQ(fileText(shared), QByteArray("[General]\ntheme=dark\nvolume=1\n"));
+    EXPECT_EQ(fileText(storage.fileName()), QByteArray("[General]\nvolume=42\n"));
+}
+#endif
 
 // One QSettings object is not safe for concurrent use on its own; the storage's lock makes it
 // so. Without the lock this test crashes or loses values.
