@@ -31,7 +31,7 @@ class FileWatch;
 /// named as `QSettings` names them (groups joined by `/`), as `QSettingsStorage::keys()` does.
 ///
 /// It never writes the file. A file that vanishes, is replaced by a folder, cannot be read, or
-/// holds what Qt cannot parse or `QSettingsStorage` refuses is reported through `problem()` and
+/// holds what QSettings reads with a format error is reported through `problem()` and
 /// `problemChanged`; the storage is then left alone, so it keeps what it held. When the file
 /// is back and readable, the problem is cleared (`problemChanged` with an empty text) and the
 /// keys that differ from what the watcher last read are reported. A file that does not exist
