@@ -181,7 +181,11 @@ QByteArray editedIniText(const IniDocument& document, const IniChanges& changes,
         int target = -1;
         for (int s = static_cast<int>(sections.size()) - 1; s >= 0; --s) {
             const IniSection& candidate = sections[static_cast<std::size_t>(s)];
-            if (holdsSection(candidate, section)
+            // Not one whose header is a last line the text ends inside: what follows it is
+            // part of that line.
+            const bool openHeader = document.openLineStart() >= 0
+                && candidate.headerStart >= document.openLineStart();
+            if (holdsSection(candidate, section) && !openHeader
                 && (candidate.headerStart >= 0
                     || !entriesOf[static_cast<std::size_t>(s)].empty())) {
                 target = s;
