@@ -145,6 +145,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     }
 
+    // QSettingsStorage refuses to set a key whose first group is `general` in another case
+    // than `General`: every INI writer writes it as `[%General]`, which reads back otherwise.
+    if (std::any_of(changes.set.begin(), changes.set.end(),
+                    [](const auto& set) { return iniReadBackName(set.first).has_value(); })) {
+        return 0;
+    }
+
     QByteArray edited;
     try {
         edited = editedIniText(document, changes, textFormOf(document), "\n");
