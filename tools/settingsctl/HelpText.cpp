@@ -55,15 +55,15 @@ Negative numbers:
     settingsctl get --file app.ini volume --type int --default=-5
 
 A file that does not exist yet holds nothing: get prints the default and set
-creates it. Files that Qt cannot parse are refused and left untouched. Values
-that other programs stored as @Variant(...), such as colours, fonts or types of
-their own, are kept byte for byte by set and unset and never decoded; get of
-such a key fails.
+creates it. Files that QSettings reads with a format error are refused and
+left untouched. Values that other programs stored as @Variant(...), such as
+colours, fonts or types of their own, are kept byte for byte by set and unset
+and never decoded; get of such a key fails.
 
 Exit status:
   0  success
-  1  failed operation: a file that cannot be read, written or parsed, or that
-     writing would make worse, a stored value that is not of the type asked for
+  1  failed operation: a file that cannot be read, written or parsed, a stored
+     value that is not of the type asked for
   2  usage error: unknown command, option or type, a value that does not parse
      or is out of range, bad hex, a key that would not read back (a first group
      named general in any case but General); nothing is written
