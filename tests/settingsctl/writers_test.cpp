@@ -65,9 +65,13 @@ void expectSucceeded(QProcess& process, const std::string& what)
 TEST_F(ToolTest, ShortLivedRunsBesideALongLivedWriterLoseNoKey)
 {
 #ifdef _WIN32
-    GTEST_SKIP() << "on Windows there is no operating-system lock on the folder, only Qt's lock "
-                    "file, which short-lived writers can race";
+    GTEST_SKIP() << "on Windows short-lived writers have been seen to race Qt's lock file";
 #endif
+    if (testing_support::emulator[0] != nullptr) {
+        GTEST_SKIP() << "under an emulator QLockFile takes another process's live lock for stale:"
+                        " it judges the holder by its executable's name, which the emulator shows"
+                        " the holder as the program's own and others as its own";
+    }
     constexpr int rounds = 4;
     constexpr int runs = 150;
     constexpr int applicationKeys = 50;

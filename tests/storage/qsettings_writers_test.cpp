@@ -289,6 +289,11 @@ TEST_F(WritersTest, AFileReplacedWithTheSameSizeAndTimeIsReadAgainBeforeAWrite)
 // its size or time changed, sees each write of the others.
 TEST_F(WritersTest, WritersBesidePlainQSettingsLoseNoKey)
 {
+    if (testing_support::emulator[0] != nullptr) {
+        GTEST_SKIP() << "under an emulator QLockFile takes another process's live lock for stale:"
+                        " it judges the holder by its executable's name, which the emulator shows"
+                        " the holder as the program's own and others as its own";
+    }
     constexpr int keysEach = 150;
     struct Writer {
         const char* program;
