@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include <map>
+#include <mutex>
 #include <utility>
 
 namespace Zelkar::App::storage {
