@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 #include <utility>
 
 namespace Zelkar::App::storage {
@@ -230,6 +231,7 @@ IniDocument::IniDocument(QByteArray text) : m_text(std::move(text))
     // QSettings (which then reads a section header there with a format error).
     qsizetype pos = 0;
     m_sections.push_back(IniSection{QString(), -1, pos, data.size()});
+    std::map<QString, QString> firstSpellings;  // compared form of a section's prefix -> spelling
     LogicalLine line;
     while (readLine(data, pos, line)) {
         const char* const bytes = data.constData();
@@ -262,6 +264,12 @@ IniDocument::IniDocument(QByteArray text) : m_text(std::move(text))
                     appendUnescapedKey(name.constData(), name.size(), prefix);
                 }
                 prefix += QLatin1Char('/');
+            }
+            // Where keys ignore case, a section met again in another case is the same one, and
+            // its keys take the spelling it had first, as in QSettings.
+            const auto [first, isNew] = firstSpellings.emplace(comparedForm(prefix), prefix);
+            if (!isNew) {
+                prefix = first->second;
             }
             m_sections.push_back(
                 IniSection{prefix, headerStart, nextLineStart(data, line.end), data.size()});
