@@ -7,6 +7,7 @@
 
 #include <QSettings>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -44,10 +45,17 @@ class SettingsFile;
 /// (docs/reliability.md). Every QSettingsStorage on one file in a process shares what the file
 /// holds: once one of them has written or read it, all of them read that.
 ///
+/// On POSIX a new settings file is the user's alone (0600) and so is every folder made for it
+/// (0700), whatever the umask; a rewrite keeps the file's mode, owner, group, ACL, extended
+/// attributes and hard links, syncs the data before the new file takes the old one's place and
+/// the folder after, and follows no link that another user owns in a sticky folder such as /tmp.
+/// What this guards against, and what not: docs/security.md.
+///
 /// Throws:
 /// - the constructors: std::runtime_error naming the file and the reason when the file exists
-///   but cannot be read, or holds what QSettings reads with a format error (the message names
-///   the line). The file is left untouched;
+///   but cannot be read, is refused (not a regular file, such as a FIFO, a device or a link to
+///   one; larger than 256 MiB), or holds what QSettings reads with a format error (the message
+///   names the line). The file is left untouched;
 /// - a `get…`: std::invalid_argument naming the key when the stored value does not convert
 ///   to the kind asked for (a value of another program's type, kept but not read, among them);
 /// - a `set…`: std::invalid_argument for a key that names no value (empty or only slashes) and,
@@ -55,9 +63,10 @@ class SettingsFile;
 ///   `general` in any case but `General`); `remove` and `contains` take a key that names no
 ///   value for one that holds nothing;
 /// - `sync()`: std::runtime_error naming the file and the reason when the file cannot be
-///   written (read-only, its folder cannot be made, a full disk, its lock file cannot be made),
-///   or another program has changed it into one with a format error. The file is left as it
-///   was, and the changes stay pending.
+///   written (read-only, its folder cannot be made, a full disk, its lock file cannot be made
+///   or is still held after lockTimeout()), is refused (as in reading), or another program has
+///   changed it into one with a format error. The file is left as it was, and the changes stay
+///   pending.
 /// The destructor writes pending changes and never throws; changes whose write fails there are
 /// dropped: call `sync()` first to see the error.
 ///
@@ -85,6 +94,16 @@ public:
     /// empty when it succeeded, before any, and once any later write succeeds. Its changes stay
     /// pending.
     std::string deferredWriteError() const;
+    /// How long a write of an INI file waits for the file's lock (`<file>.lock`) while another
+    /// writer holds it: 5 seconds unless set. Writers hold it for moments; a longer wait means
+    /// that a program hangs, or that another user has made the lock file (in a folder others
+    /// may write, such as /tmp). The write then fails as `sync()` does, with a message naming
+    /// the lock file and what it tells of its holder (process, program, host, owner), and the
+    /// changes stay pending. It bounds every write: `sync()`, the destructor's, and the event
+    /// loop's, which blocks the loop for no longer than this. Zero: one try.
+    std::chrono::milliseconds lockTimeout() const;
+    /// Sets lockTimeout(); throws std::invalid_argument for a negative time.
+    void setLockTimeout(std::chrono::milliseconds timeout);
     /// The stored keys, as UTF-8, as QSettings names them (groups joined by `/`).
     std::vector<std::string> keys() const;
     /// The file that the settings live in.

@@ -124,6 +124,22 @@ std::string QSettingsStorage::deferredWriteError() const
     return m_file->deferredWriteError();
 }
 
+std::chrono::milliseconds QSettingsStorage::lockTimeout() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_file->lockTimeout();
+}
+
+void QSettingsStorage::setLockTimeout(std::chrono::milliseconds timeout)
+{
+    if (timeout.count() < 0) {
+        throw std::invalid_argument("QSettingsStorage: a lock timeout cannot be negative ("
+                                    + std::to_string(timeout.count()) + " ms)");
+    }
+    const std::lock_guard lock(m_mutex);
+    m_file->setLockTimeout(timeout);
+}
+
 std::vector<std::string> QSettingsStorage::keys() const
 {
     const std::lock_guard lock(m_mutex);

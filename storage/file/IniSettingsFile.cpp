@@ -1,15 +1,12 @@
 #include "file/IniSettingsFile_p.h"
 
 #include "file/FileAccess_p.h"
-#include "file/QtLockFile_p.h"
+#include "file/FileIo_p.h"
+#include "file/WriteLock_p.h"
 #include "format/IniEdit_p.h"
 #include "format/IniValue_p.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <chrono>
@@ -38,27 +35,14 @@ constexpr std::chrono::milliseconds busyFileRetryPause{20};
 }
 
 // The file's text; nothing when it does not exist. Throws, naming `what` (read or write),
-// when it cannot be read.
+// when it cannot be read or is refused.
 std::optional<QByteArray> readText(const QString& fileName, const char* what)
 {
-    QFile file(fileName);
-    if (!file.exists()) {
-        return std::nullopt;
+    try {
+        return readSettingsFile(fileName);
+    } catch (const std::runtime_error& error) {
+        refuse(what, fileName, error.what());
     }
-    if (QFileInfo(fileName).isDir()) {
-        refuse(what, fileName, "it is a folder");
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (!file.exists()) {
-            return std::nullopt;  // removed since
-        }
-        refuse(what, fileName, readErrorReason(fileName));
-    }
-    QByteArray text = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        refuse(what, fileName, readErrorReason(fileName));
-    }
-    return text;
 }
 
 // The document of the file's text as it is now: `current` when the text has not changed.
@@ -108,36 +92,17 @@ std::optional<QVariant> valueIn(const IniDocument& document, const QString& key)
     return readIniValue(valueBytes(document, *entry));
 }
 
-// Writes `text` over the file at once: the file is the old one or the new one, whatever
-// happens. Throws with the reason.
+// Writes `text` as the file's content. Throws with the reason: the refusal of the file itself
+// as it is, the system's error with what can be told of its lasting cause.
 void replaceFile(const QString& fileName, const QByteArray& text)
 {
-    QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly)) {
-        refuse("write", fileName, writeErrorReason(fileName, out.errorString()));
+    try {
+        writeSettingsFile(fileName, text);
+    } catch (const FileRefused& error) {
+        refuse("write", fileName, error.what());
+    } catch (const std::runtime_error& error) {
+        refuse("write", fileName, writeErrorReason(fileName, QString::fromUtf8(error.what())));
     }
-    if (out.write(text) != text.size()) {
-        const QString error = out.errorString();
-        out.cancelWriting();
-        refuse("write", fileName, writeErrorReason(fileName, error));
-    }
-    if (!out.commit()) {
-        refuse("write", fileName, writeErrorReason(fileName, out.errorString()));
-    }
-}
-
-// Waits for the lock. QLockFile's own wait doubles its pause up to five seconds, while writers
-// of one settings file hold it for moments: this one looks again every few milliseconds.
-bool takeLock(QLockFile& lock)
-{
-    constexpr std::chrono::milliseconds pause{5};
-    while (!lock.tryLock(0)) {
-        if (lock.error() != QLockFile::LockFailedError) {
-            return false;
-        }
-        std::this_thread::sleep_for(pause);
-    }
-    return true;
 }
 
 }  // namespace
@@ -213,17 +178,12 @@ QStringList IniSettingsFile::storedKeys() const
 void IniSettingsFile::write(const PendingChanges& changes)
 {
     const QFileInfo info(m_fileName);
-    if (!info.absoluteDir().exists() && !QDir().mkpath(info.absolutePath())) {
-        refuse("write", m_fileName,
-               "its folder " + quotedName(info.absolutePath()) + " cannot be created");
-    }
-    removeAbandonedQtLock(m_fileName);
-    QLockFile lock(m_fileName + QStringLiteral(".lock"));
-    if (!takeLock(lock)) {
-        refuse("write", m_fileName,
-               writeErrorReason(m_fileName,
-                                QStringLiteral("its lock file '%1' cannot be made")
-                                    .arg(m_fileName + QStringLiteral(".lock"))));
+    std::optional<WriteLock> lock;
+    try {
+        makeSettingsFolder(info.absolutePath());
+        lock.emplace(m_fileName, lockTimeout());
+    } catch (const std::runtime_error& error) {
+        refuse("write", m_fileName, error.what());
     }
     const std::shared_ptr<const IniDocument> current
         = load(m_fileName, m_file->document(), "write");

@@ -1,13 +1,18 @@
 #include "file/QtLockFile_p.h"
 
+#if defined(Q_OS_UNIX)
+#include "file/Descriptor_p.h"
+#endif
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QLockFile>
 
+#include <algorithm>
+
 #if defined(Q_OS_UNIX)
-#include <chrono>
 #include <fcntl.h>
 #include <optional>
 #include <sys/file.h>
@@ -37,23 +42,6 @@ milliseconds ageOf(const QString& file)
     const qint64 age = QFileInfo(file).lastModified().msecsTo(QDateTime::currentDateTime());
     return milliseconds(age < 0 ? -age : age);  // a time in the future counts as old
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int descriptor) : m_descriptor(descriptor) {}
-    ~Descriptor()
-    {
-        if (m_descriptor >= 0) {
-            ::close(m_descriptor);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_descriptor; }
-
-private:
-    int m_descriptor;
-};
 
 enum class Verdict { LeaveToQt, Abandoned, TooYoung };
 
@@ -130,14 +118,14 @@ Verdict judge(const QString& lockFile, const QByteArray& lockName, const Descrip
 
 }  // namespace
 
-void removeAbandonedQtLock(const QString& fileName)
+void removeAbandonedQtLock(const QString& fileName, std::chrono::steady_clock::time_point deadline)
 {
     const QString lockFile = fileName + QStringLiteral(".lock");
     const QByteArray lockName = QFile::encodeName(lockFile);
     // Long enough for any lock to grow old; beyond it, whatever keeps the file young is left
     // to Qt.
-    const auto deadline = std::chrono::steady_clock::now() + 2 * abandonedAfter;
-    while (std::chrono::steady_clock::now() < deadline) {
+    const auto end = std::min(deadline, std::chrono::steady_clock::now() + 2 * abandonedAfter);
+    while (std::chrono::steady_clock::now() < end) {
         const Descriptor lock(::open(lockName.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
         switch (judge(lockFile, lockName, lock)) {
         case Verdict::LeaveToQt:
@@ -160,7 +148,10 @@ void removeAbandonedQtLock(const QString& fileName)
 
 #else
 
-void removeAbandonedQtLock(const QString& /*fileName*/) {}
+void removeAbandonedQtLock(const QString& /*fileName*/,
+                           std::chrono::steady_clock::time_point /*deadline*/)
+{
+}
 
 #endif
 

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,9 @@ public:
     void sync();
     /// Why the last write that the event loop made failed; empty once a write succeeded.
     const std::string& deferredWriteError() const { return m_deferredWriteError; }
+    /// How long a write waits for the file's lock, where it has one.
+    std::chrono::milliseconds lockTimeout() const { return m_lockTimeout; }
+    void setLockTimeout(std::chrono::milliseconds timeout) { m_lockTimeout = timeout; }
 
 protected:
     /// What the file holds for `key`: an invalid QVariant for nothing.
@@ -79,6 +83,7 @@ private:
     std::string m_deferredWriteError;
     std::unique_ptr<QObject> m_deferredWrite;  // lives in the thread that made the storage
     bool m_writeRequested = false;
+    std::chrono::milliseconds m_lockTimeout{5000};
 };
 
 }  // namespace Zelkar::App::storage

@@ -3,6 +3,8 @@
 # An ELF library's table is read with NM (nm -D); a DLL's export table with OBJDUMP (objdump -p)
 # and demangled with CXXFILT. In the list, @int64@ and @uint64@ stand for the types of
 # std::int64_t and std::uint64_t, whose names differ between data models; INT64 names the first.
+# @milliseconds@ stands for std::chrono::milliseconds, whose ratio is of std::intmax_t, the
+# same type as std::int64_t there.
 # The lists name Qt 5's types; for QT_MAJOR_VERSION 6 the names that Qt 6 spells differently are
 # derived from them.
 if(OBJDUMP)
@@ -56,6 +58,13 @@ endif()
 file(STRINGS ${EXPECTED} expected REGEX "^[^#]")
 list(TRANSFORM expected REPLACE "@int64@" "${INT64}")
 list(TRANSFORM expected REPLACE "@uint64@" "unsigned ${INT64}")
+if(INT64 STREQUAL "long")
+    set(intmax_suffix "l")
+else()
+    set(intmax_suffix "ll")
+endif()
+list(TRANSFORM expected REPLACE "@milliseconds@"
+    "std::chrono::duration<${INT64}, std::ratio<1${intmax_suffix}, 1000${intmax_suffix}> >")
 if(QT_MAJOR_VERSION EQUAL 6)
     # Qt 6's QStringList is an alias of QList<QString>, which is what the mangled name holds.
     list(TRANSFORM expected REPLACE "<QStringList>" "<QList<QString> >")
