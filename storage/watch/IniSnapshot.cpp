@@ -1,12 +1,13 @@
 #include "watch/IniSnapshot_p.h"
 
+#include "file/FileIo_p.h"
 #include "format/IniDocument_p.h"
 #include "format/IniValue_p.h"
 
 #include <ZQtUtil/Utf8.h>
 
-#include <QFile>
-#include <QFileInfo>
+#include <stdexcept>
+#include <utility>
 
 namespace Zelkar::App::storage {
 
@@ -21,26 +22,16 @@ UnreadableFile unreadable(const QString& fileName, const std::string& reason)
 
 IniSnapshot readIniSnapshot(const QString& fileName)
 {
-    const QFileInfo info(fileName);
-    if (info.isDir()) {
-        return unreadable(fileName, "it is a folder");
+    std::optional<QByteArray> text;
+    try {
+        text = readSettingsFile(fileName);
+    } catch (const std::runtime_error& error) {
+        return unreadable(fileName, error.what());
     }
-    if (!info.exists()) {
+    if (!text) {
         return MissingFile{};
     }
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (!QFileInfo::exists(fileName)) {
-            return MissingFile{};  // removed since it was looked at
-        }
-        return unreadable(fileName,
-                          info.isReadable() ? Zelkar::Util::QStringToUtf8(file.errorString())
-                                            : "permission denied");
-    }
-    const IniDocument document(file.readAll());
-    if (file.error() != QFileDevice::NoError) {
-        return unreadable(fileName, Zelkar::Util::QStringToUtf8(file.errorString()));
-    }
+    const IniDocument document(*std::move(text));
     if (const std::optional<IniFormatProblem>& problem = document.problem()) {
         return unreadable(fileName, describe(*problem));
     }

@@ -4,6 +4,7 @@
 // Qt 5 and a Qt 6 build read each other's files (across_builds_test.cmake).
 //
 // Usage: storage_probe <command> [file] [arguments]
+// (SETTINGSWRAPPER_PROBE_LOCK_TIMEOUT_MS, when set, is the storage's lock timeout in ms.)
 //   noop          exits 0 (shows that the probe can run at all, for instance as another user)
 //   write-values  writes the table of exact values; the destructor writes the file
 //   check-values  reads the table back, prints each mismatch, exits 1 if there is any
@@ -44,6 +45,7 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -193,6 +195,10 @@ int run(const std::string& command, const QString& file, const std::vector<std::
     std::unique_ptr<QSettingsStorage> storage;
     try {
         storage = std::make_unique<QSettingsStorage>(file);
+        if (const QByteArray wait = qgetenv("SETTINGSWRAPPER_PROBE_LOCK_TIMEOUT_MS");
+            !wait.isEmpty()) {
+            storage->setLockTimeout(std::chrono::milliseconds(wait.toLongLong()));
+        }
     } catch (const std::exception& error) {
         std::printf("%s\n", error.what());
         return openRefused;
