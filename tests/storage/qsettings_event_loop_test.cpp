@@ -3,11 +3,13 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -155,6 +157,27 @@ TEST_F(EventLoopTest, AFailedWriteIsKeptForTheProgramAndTriedAgainWithTheNextCha
     EXPECT_TRUE(contains(error, "cannot be created")) << error;
 
     ASSERT_TRUE(QFile::remove(blocker));
+    storage.setInt("later", 7);
+    runEventLoop();
+    EXPECT_EQ(storage.deferredWriteError(), "");
+    EXPECT_EQ(fileText(), QByteArray("[General]\nlater=7\nvolume=42\n"));
+}
+
+// A lock that another program keeps (or another user made) holds the event loop for no longer
+// than the storage's lock timeout; the write then fails like any other and is tried again.
+TEST_F(EventLoopTest, AHeldLockStopsTheEventLoopsWriteOnlyForTheLockTimeout)
+{
+    path = dir.filePath(QStringLiteral("settings.ini"));
+    auto lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
+    ASSERT_TRUE(lock->tryLock(0));
+    QSettingsStorage storage(path);
+    storage.setLockTimeout(std::chrono::milliseconds(50));
+    storage.setInt("volume", 42);
+    runEventLoop();
+    const std::string error = storage.deferredWriteError();
+    EXPECT_TRUE(contains(error, ".lock' is still held after 50 ms")) << error;
+
+    lock.reset();
     storage.setInt("later", 7);
     runEventLoop();
     EXPECT_EQ(storage.deferredWriteError(), "");
