@@ -31,10 +31,19 @@ constexpr mode_t privateFolder = 0700;
 constexpr mode_t permissionBits = 07777;
 constexpr int maxLinkHops = 40;  // as the kernel allows
 
-[[noreturn]] void fail(const std::string& reason) { throw std::runtime_error(reason); }
-[[noreturn]] void refuse(const std::string& reason) { throw FileRefused(reason); }
+[[noreturn]] void fail(const std::string& reason)
+{
+    throw std::runtime_error(reason);
+}
+[[noreturn]] void refuse(const std::string& reason)
+{
+    throw FileRefused(reason);
+}
 
-std::string systemError(int error) { return std::strerror(error); }
+std::string systemError(int error)
+{
+    return std::strerror(error);
+}
 
 std::string sizeLimitText()
 {
@@ -98,12 +107,12 @@ QByteArray writeTarget(QByteArray path)
         }
         const QByteArray folder = folderOf(path);
         struct stat folderStatus {};
-        if (::stat(folder.constData(), &folderStatus) == 0
-            && (folderStatus.st_mode & S_ISVTX) != 0 && (folderStatus.st_mode & S_IWOTH) != 0
-            && link.st_uid != ::geteuid() && link.st_uid != folderStatus.st_uid) {
+        if (::stat(folder.constData(), &folderStatus) == 0 && (folderStatus.st_mode & S_ISVTX) != 0
+            && (folderStatus.st_mode & S_IWOTH) != 0 && link.st_uid != ::geteuid()
+            && link.st_uid != folderStatus.st_uid) {
             refuse("it is a link that another user (uid " + std::to_string(link.st_uid)
-                 + ") owns in the shared folder '" + folder.toStdString()
-                 + "', which a write does not follow");
+                   + ") owns in the shared folder '" + folder.toStdString()
+                   + "', which a write does not follow");
         }
         std::vector<char> target(static_cast<std::size_t>(PATH_MAX) + 1);
         const ssize_t length = ::readlink(path.constData(), target.data(), target.size() - 1);
@@ -111,9 +120,9 @@ QByteArray writeTarget(QByteArray path)
             fail(systemError(errno));
         }
         QByteArray next(target.data(), static_cast<int>(length));
-        path = QFile::encodeName(
-            QDir::cleanPath(next.startsWith('/') ? QFile::decodeName(next)
-                                                 : QFile::decodeName(folder + '/' + next)));
+        path = QFile::encodeName(QDir::cleanPath(next.startsWith('/')
+                                                     ? QFile::decodeName(next)
+                                                     : QFile::decodeName(folder + '/' + next)));
     }
 }
 
@@ -211,19 +220,20 @@ bool copyAttributes(const QByteArray& from, int to)
                 return false;
             }
         }
-        for (const QByteArray& name : attributeNames(QByteArray(), to)) {
-            if (std::find(names.begin(), names.end(), name) == names.end()
-                && ::fremovexattr(to, name.constData()) != 0) {
-                return false;
-            }
-        }
-        return true;
+        const std::vector<QByteArray> got = attributeNames(QByteArray(), to);
+        return std::all_of(got.begin(), got.end(), [&names, to](const QByteArray& name) {
+            return std::find(names.begin(), names.end(), name) != names.end()
+                || ::fremovexattr(to, name.constData()) == 0;
+        });
     } catch (const std::runtime_error&) {
         return false;
     }
 }
 #else
-bool copyAttributes(const QByteArray& /*from*/, int /*to*/) { return true; }
+bool copyAttributes(const QByteArray& /*from*/, int /*to*/)
+{
+    return true;
+}
 #endif
 
 // The group a file made now in `folder` gets: the folder's in a set-group-ID folder, else the
@@ -280,8 +290,8 @@ int createTemporary(const QByteArray& path, QByteArray& name, mode_t mode)
 {
     for (int attempt = 0;; ++attempt) {
         name = temporaryName(path);
-        const int file = ::open(name.constData(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        const int file
+            = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (file >= 0 || errno != EEXIST || attempt == 100) {
             return file;
         }
@@ -334,8 +344,7 @@ Replaced replace(const QByteArray& path, const struct stat* old, const QByteArra
     if (old != nullptr) {
         const bool sameOwner = old->st_uid == ::geteuid();
         if ((!sameOwner || !sameGroup)
-            && ::fchown(file.get(), sameOwner ? static_cast<uid_t>(-1) : old->st_uid,
-                        old->st_gid)
+            && ::fchown(file.get(), sameOwner ? static_cast<uid_t>(-1) : old->st_uid, old->st_gid)
                 != 0) {
             return Replaced::NotWithoutLoss;
         }
@@ -405,10 +414,10 @@ std::optional<QByteArray> readSettingsFile(const QString& fileName)
                 refuse("it is larger than " + sizeLimitText());
             }
             text.resize(static_cast<int>(std::min<qint64>(
-                std::max<qint64>(2 * text.size(), 4096), maxSettingsFileSize + 1)));
+                std::max<qint64>(qint64{2} * text.size(), 4096), maxSettingsFileSize + 1)));
         }
-        const ssize_t read = ::read(file.get(), text.data() + got,
-                                    static_cast<std::size_t>(text.size() - got));
+        const ssize_t read
+            = ::read(file.get(), text.data() + got, static_cast<std::size_t>(text.size() - got));
         if (read < 0) {
             if (errno == EINTR) {
                 continue;

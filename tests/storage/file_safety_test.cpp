@@ -150,7 +150,7 @@ protected:
     // A folder like /tmp: everyone may write into it, and only an entry's owner may remove it.
     QString stickyFolder()
     {
-        const QString folder = path(QStringLiteral("shared"));
+        QString folder = path(QStringLiteral("shared"));
         EXPECT_TRUE(QDir().mkpath(folder));
         EXPECT_EQ(::chmod(local(folder).constData(), 01777), 0);
         return folder;
