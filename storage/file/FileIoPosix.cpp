@@ -91,6 +91,14 @@ QByteArray folderOf(const QByteArray& path)
     return slash <= 0 ? QByteArray("/") : path.left(slash);
 }
 
+// Whether `owner`'s entry in `folder` is one that a user must not trust there: the folder is
+// sticky and world-writable (/tmp), and neither the user nor the folder's owner owns the entry.
+bool plantedByAnotherUser(uid_t owner, const struct stat& folder)
+{
+    return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0
+        && owner != ::geteuid() && owner != folder.st_uid;
+}
+
 // The file that a write of `path` changes: the end of its chain of links, except that a link
 // in a sticky world-writable folder (/tmp) is followed only when the user or the folder's
 // owner owns it, as the kernel's protected_symlinks rule does; another user could otherwise
@@ -467,6 +475,15 @@ void writeSettingsFile(const QString& fileName, const QByteArray& text)
     }
     if (exists) {
         requireRegular(status);
+        // As the kernel's protected_regular rule: a file that another user has put where the
+        // user's file would be made is theirs to read, and would receive the user's settings.
+        struct stat folderStatus {};
+        if (::stat(folderOf(path).constData(), &folderStatus) == 0
+            && plantedByAnotherUser(status.st_uid, folderStatus)) {
+            refuse("it is a file that another user (uid " + std::to_string(status.st_uid)
+                   + ") owns in the shared folder '" + folderOf(path).toStdString()
+                   + "', which a write does not change");
+        }
         // As QSaveFile and QSettings do: a read-only file stays as it is.
         if (::access(path.constData(), W_OK) != 0) {
             refuse("the file is read-only");

@@ -419,6 +419,27 @@ TEST_F(FileSafetyTest, AWriteFollowsNoLinkThatAnotherUserOwnsInASharedFolder)
     }
 }
 
+TEST_F(FileSafetyTest, AWriteChangesNoFileThatAnotherUserPutInASharedFolder)
+{
+    requireOtherUsers();
+    if (IsSkipped()) {
+        return;
+    }
+    // Made before the user's program first writes its file there, and open to everyone.
+    const QString file = stickyFolder() + QStringLiteral("/settings.ini");
+    writeFile(file, "[General]\nplanted=1\n");
+    ASSERT_EQ(::chown(local(file).constData(), attacker, attacker), 0);
+    ASSERT_EQ(::chmod(local(file).constData(), 0666), 0);
+    const ProbeResult result = runProbeAs(victim, {QStringLiteral("set-and-sync"), file});
+    ASSERT_TRUE(result.ran) << result.output;
+    EXPECT_EQ(result.exitCode, 3) << result.output;
+    EXPECT_NE(result.output.find("it is a file that another user (uid " + std::to_string(attacker)
+                                 + ") owns in the shared folder"),
+              std::string::npos)
+        << result.output;
+    EXPECT_EQ(contentOf(file), "[General]\nplanted=1\n");
+}
+
 // The order of the system calls of one write, as strace shows them: the new file made with
 // its final mode, its data synced, the rename, and the folder synced after it.
 TEST_F(FileSafetyTest, AWriteSyncsTheDataBeforeTheRenameAndTheFolderAfterIt)
