@@ -27,8 +27,9 @@
 #include <stdexcept>
 #include <string>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
+// The allocator's hooks, where the compiler has the sanitizer's header for them (Clang's).
+#if defined(__has_feature) && defined(__has_include)
+#if __has_feature(address_sanitizer) && __has_include(<sanitizer/allocator_interface.h>)
 #define SETTINGSWRAPPER_FUZZ_ALLOCATION_HOOKS 1
 #endif
 #endif
@@ -154,16 +155,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         storage = std::make_shared<QSettingsStorage>(file);
     } catch (const std::runtime_error&) {
-        return 0;  // refused as a whole, with the clear error
+        // Refused as a whole, with the clear error.
     }
-    {
-        const SettingsWatcher watcher(storage);
-        require(watcher.problem().isEmpty(), "the watcher reads what the storage opened");
+    if (storage) {
+        {
+            const SettingsWatcher watcher(storage);
+            require(watcher.problem().isEmpty(), "the watcher reads what the storage opened");
+        }
+        for (const std::string& key : storage->keys()) {
+            readEveryWay(storage, key);
+        }
+        storage.reset();
     }
-    for (const std::string& key : storage->keys()) {
-        readEveryWay(storage, key);
-    }
-    storage.reset();
     require(largestAllocation.load() <= allocationBound(size),
             "no allocation is larger than the input justifies");
     return 0;
