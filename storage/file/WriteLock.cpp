@@ -27,7 +27,10 @@ namespace {
 // file hold it for moments: this one looks again every few milliseconds.
 constexpr std::chrono::milliseconds pause{5};
 
-std::string utf8(const QString& text) { return Zelkar::Util::QStringToUtf8(text); }
+std::string utf8(const QString& text)
+{
+    return Zelkar::Util::QStringToUtf8(text);
+}
 
 #if defined(Q_OS_UNIX)
 // The lock file's owner, by name where the system has one for them.
@@ -47,7 +50,10 @@ std::string ownerOf(const QString& lockFile)
     return "uid " + std::to_string(status.st_uid);
 }
 #else
-std::string ownerOf(const QString& /*lockFile*/) { return {}; }
+std::string ownerOf(const QString& /*lockFile*/)
+{
+    return {};
+}
 #endif
 
 // Who holds the lock, as far as the lock file tells: what it says of its process, and whose
