@@ -16,11 +16,26 @@ TEST(HelpTest, DescribesCommandsTypesNegativeNumbersAndExitStatus)
         const tool::Result result = tool::run({option});
         EXPECT_EQ(result.exitCode, 0) << result;
         EXPECT_EQ(result.err, "");
-        for (const char* part :
-             {"Usage:", "get KEY --type TYPE [--default VALUE]...", "set KEY --type TYPE VALUE...",
-              "unset KEY", "keys", "dump", "encode --type TYPE VALUE", "decode --type TYPE HEX",
-              "--file <PATH>", "--organization <ORG>", "--json", "ulonglong", "strings",
-              "settingsctl set --file app.ini volume --type int -- -5", "Exit status"}) {
+        for (const char* part : {"Usage:",
+                                 "get KEY --type TYPE [--default VALUE]...",
+                                 "set KEY --type TYPE VALUE...",
+                                 "unset KEY",
+                                 "keys",
+                                 "dump",
+                                 "encode --type TYPE VALUE",
+                                 "decode --type TYPE HEX",
+                                 "--file <PATH>",
+                                 "--organization <ORG>",
+                                 "--json",
+                                 "ulonglong",
+                                 "strings",
+                                 "settingsctl set --file app.ini volume --type int -- -5",
+                                 "--stdin",
+                                 "set KEY --type TYPE --stdin",
+                                 "Standard input",
+                                 "Terminals",
+                                 "\\x1b",
+                                 "Exit status"}) {
             EXPECT_TRUE(contains(result.out, part)) << "missing '" << part << "'";
         }
     }

@@ -67,6 +67,8 @@ struct Launch {
     Arguments wrapper;  // a command that runs the tool, such as setpriv
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     QString standardOutputFile;  // instead of capturing standard output
+    QString standardInputFile;   // instead of `input`, such as QProcess::nullDevice()
+    QByteArray input;            // written to standard input, which is then closed
     int waitMs = 60000;          // how long to wait for it to end before calling it hung
 };
 
@@ -102,9 +104,19 @@ inline Result run(const Arguments& arguments, const Launch& launch = {})
     if (!launch.standardOutputFile.isEmpty()) {
         process.setStandardOutputFile(launch.standardOutputFile);
     }
+    if (!launch.standardInputFile.isEmpty()) {
+        process.setStandardInputFile(launch.standardInputFile);
+    }
     process.start();
     Result result;
-    if (!process.waitForStarted() || !process.waitForFinished(launch.waitMs)) {
+    const bool started = process.waitForStarted();
+    if (started && launch.standardInputFile.isEmpty()) {
+        // Closed after the input, so that a tool reading standard input sees its end, never
+        // waits for more.
+        process.write(launch.input);
+        process.closeWriteChannel();
+    }
+    if (!started || !process.waitForFinished(launch.waitMs)) {
         result.err = "did not run: " + utf8(process.errorString());
         process.kill();
         process.waitForFinished();

@@ -34,7 +34,8 @@ void runEncode(const Invocation& invocation, std::ostream& out)
             // Refused by the command line already: these types have no byte codec.
             throw UsageError("encode does not take type 'string' or 'strings'");
         } else {
-            const T value = parseValue<T>(invocation.values.constFirst(), LongRange::FourBytes);
+            const T value = parseValueFor<T>(valueSubject("the value", {}, invocation.type),
+                                             invocation.values.constFirst(), LongRange::FourBytes);
             out << formatHex(ByteArrayConverter<T>()(value)) << '\n';
         }
     });
@@ -47,16 +48,17 @@ void runDecode(const Invocation& invocation, std::ostream& out)
         if constexpr (std::is_same_v<T, QString> || std::is_same_v<T, QStringList>) {
             throw UsageError("decode does not take type 'string' or 'strings'");
         } else {
-            const ByteVector bytes = toByteVector(parseHex(invocation.values.constFirst()));
+            const std::string subject = valueSubject("HEX", {}, invocation.type);
+            const ByteVector bytes = toByteVector(parseValueFor<QByteArray>(
+                subject, invocation.values.constFirst(), LongRange::FourBytes));
             if constexpr (!std::is_same_v<T, QByteArray>) {
                 // The decoder would ignore surplus bytes; a blob of another width is more
                 // likely the wrong type than a value worth showing.
                 const std::size_t width = ByteArrayConverter<T>()(T{}).size();
                 if (bytes.size() != width) {
-                    throw UsageError(std::string(typeOptionName(invocation.type)) + " takes "
-                                     + std::to_string(width) + (width == 1 ? " byte" : " bytes")
-                                     + ", got " + std::to_string(bytes.size()) + ": '"
-                                     + invocation.values.constFirst().toUtf8().toStdString() + "'");
+                    throw UsageError(subject + ": " + std::to_string(width)
+                                     + (width == 1 ? " byte" : " bytes") + " needed, got "
+                                     + std::to_string(bytes.size()));
                 }
             }
             out << formatValue(ByteArrayConverter<T>()(bytes)) << '\n';

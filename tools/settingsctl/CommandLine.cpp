@@ -28,7 +28,7 @@ struct CommandRule {
 
 constexpr std::array<CommandRule, 7> commandRules{{
     {Command::Get, "get", "get KEY --type TYPE [--default VALUE]...", true, 0, true, true, true},
-    {Command::Set, "set", "set KEY --type TYPE VALUE...", true, 1, true, true, false},
+    {Command::Set, "set", "set KEY --type TYPE (VALUE... | --stdin)", true, 1, true, true, false},
     {Command::Unset, "unset", "unset KEY", true, 0, true, false, false},
     {Command::Keys, "keys", "keys", false, 0, true, false, false},
     {Command::Dump, "dump", "dump", false, 0, true, false, false},
@@ -62,6 +62,20 @@ bool looksNegative(const QStringList& arguments)
     });
 }
 
+// Whether `arguments` may hold a setting's value: those of a command that takes one. A
+// message about such a command line quotes none of its arguments, which may be a password
+// given without "--" (QCommandLineParser takes "-S3cret" for the options S, 3, c, ...). The
+// command is not known when the parse failed, so any argument naming such a command counts.
+bool mayHoldValues(const QStringList& arguments)
+{
+    return std::any_of(arguments.begin() + (arguments.isEmpty() ? 0 : 1), arguments.end(),
+                       [](const QString& argument) {
+                           return argument == QLatin1String("set")
+                               || argument == QLatin1String("encode")
+                               || argument == QLatin1String("decode");
+                       });
+}
+
 QString singleValue(const QCommandLineParser& parser, const QCommandLineOption& option)
 {
     const QStringList values = parser.values(option);
@@ -93,6 +107,9 @@ CommandLine::CommandLine()
                                "item for strings."),
                 QStringLiteral("VALUE")),
       m_json(QStringLiteral("json"), QStringLiteral("get --type strings: print a JSON array.")),
+      m_stdin(QStringLiteral("stdin"),
+              QStringLiteral("set: read the value from standard input instead of an argument "
+                             "(see \"Standard input\" below).")),
       m_help({QStringLiteral("h"), QStringLiteral("help")},
              QStringLiteral("Show this help and exit.")),
       m_version({QStringLiteral("v"), QStringLiteral("version")},
@@ -103,7 +120,7 @@ CommandLine::CommandLine()
                                    QStringLiteral("get, set, unset, keys, dump, encode, decode"),
                                    QStringLiteral("COMMAND [KEY] [VALUE...]"));
     for (const QCommandLineOption* option : {&m_file, &m_organization, &m_application, &m_type,
-                                             &m_default, &m_json, &m_help, &m_version}) {
+                                             &m_default, &m_json, &m_stdin, &m_help, &m_version}) {
         m_parser.addOption(*option);
     }
 }
@@ -112,6 +129,11 @@ Invocation CommandLine::parse(const QStringList& arguments)
 {
     // parse(), not process(): process() would print Qt's message and exit 1 by itself.
     if (!m_parser.parse(arguments)) {
+        if (!m_parser.unknownOptionNames().isEmpty() && mayHoldValues(arguments)) {
+            throw UsageError("an unknown option, or a VALUE that starts with '-' (values that "
+                             "start with '-' go after \"--\": settingsctl set KEY --type int "
+                             "-- -5)");
+        }
         std::string message = utf8(m_parser.errorText());
         if (looksNegative(arguments)) {
             message += " (negative numbers go after \"--\": settingsctl set KEY --type int -- -5)";
@@ -211,7 +233,17 @@ Invocation CommandLine::parse(const QStringList& arguments)
 
     int least = rule->values;
     int most = rule->values;
-    if (rule->command == Command::Set && invocation.type == ValueType::Strings) {
+    if (m_parser.isSet(m_stdin)) {
+        if (rule->command != Command::Set) {
+            throwUsage(*rule, "--stdin applies to set only");
+        }
+        if (!positional.isEmpty()) {
+            throwUsage(*rule, "give the value either as an argument or with --stdin, not both");
+        }
+        invocation.valueFromStdin = true;
+        least = 0;
+        most = 0;
+    } else if (rule->command == Command::Set && invocation.type == ValueType::Strings) {
         least = 0;
         most = unlimited;
     }
@@ -219,6 +251,12 @@ Invocation CommandLine::parse(const QStringList& arguments)
         throwUsage(*rule, rule->command == Command::Decode ? "missing HEX" : "missing VALUE");
     }
     if (positional.size() > most) {
+        if (rule->values > 0) {
+            // The surplus may be the rest of a value that was meant to be quoted.
+            throwUsage(*rule,
+                       std::to_string(positional.size()) + " values given, " + name + " --type "
+                           + typeText + " takes " + std::to_string(most));
+        }
         throwUsage(*rule, "unexpected argument '" + utf8(positional.at(most)) + "'");
     }
     invocation.values = positional;

@@ -34,6 +34,7 @@ struct Invocation {
     QStringList values;                   // set: the items; encode: the value; decode: the hex
     std::optional<QStringList> defaults;  // get: the --default values, when given
     bool json = false;
+    bool valueFromStdin = false;  // set: the value is standard input, not an argument
 };
 
 /// The tool's command line, parsed with QCommandLineParser.
@@ -43,7 +44,8 @@ public:
 
     /// Parses `arguments` (the program name first). Throws UsageError for an unknown
     /// command, option or type, a missing or surplus argument, or an option that does not
-    /// apply to the command. Values are not parsed here, only counted.
+    /// apply to the command. Values are not parsed here, only counted, and no message quotes
+    /// an argument that may be a value.
     Invocation parse(const QStringList& arguments);
 
     /// The text that `--help` prints.
@@ -57,6 +59,7 @@ private:
     QCommandLineOption m_type;
     QCommandLineOption m_default;
     QCommandLineOption m_json;
+    QCommandLineOption m_stdin;
     QCommandLineOption m_help;
     QCommandLineOption m_version;
 };

@@ -2,7 +2,7 @@
 
 namespace settingsctl {
 
-void runCommand(const Invocation& invocation, std::ostream& out)
+void runCommand(const Invocation& invocation, const Output& out)
 {
     switch (invocation.command) {
     case Command::Get:
@@ -18,13 +18,13 @@ void runCommand(const Invocation& invocation, std::ostream& out)
         runKeys(invocation, out);
         return;
     case Command::Dump:
-        runDump(invocation, out);
+        runDump(invocation, out.stream);
         return;
     case Command::Encode:
-        runEncode(invocation, out);
+        runEncode(invocation, out.stream);
         return;
     case Command::Decode:
-        runDecode(invocation, out);
+        runDecode(invocation, out.stream);
         return;
     }
 }

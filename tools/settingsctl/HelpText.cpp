@@ -18,14 +18,16 @@ Commands:
   set KEY --type TYPE VALUE...
                    Store VALUE under KEY and write the file. strings take one
                    argument per item (none for an empty list).
+  set KEY --type TYPE --stdin
+                   The same with the value read from standard input (see
+                   "Standard input" below).
   unset KEY        Remove the value stored under KEY (as in QSettings, with the
                    keys of a group of the same name).
   keys             Print the stored keys, one per line, sorted.
   dump             Print one line per key, sorted: the key, a tab and the stored
-                   value as text; byte values as hex: and their hex. Backslash,
-                   tab, newline and other control characters show as \\, \t, \n,
-                   \xHH; values of other kinds (a Qt list such as "a, b") as
-                   (neither text nor bytes).
+                   value as text; byte values as hex: and their hex; values of
+                   other kinds (a Qt list such as "a, b") as (neither text nor
+                   bytes). Keys and text show escaped (see "Terminals" below).
   encode --type TYPE VALUE
                    Print the byte form of VALUE (ByteArrayConverter) in hex.
   decode --type TYPE HEX
@@ -54,6 +56,25 @@ Negative numbers:
     settingsctl set --file app.ini volume --type int -- -5
     settingsctl get --file app.ini volume --type int --default=-5
 
+Standard input:
+  set --stdin reads all of standard input, so that a secret appears neither in
+  the process list nor in the shell's history:
+    printf 'S3cr3t\n' | settingsctl set -f app.ini pw --type string --stdin
+  Text and numbers: UTF-8 in the same form as the argument, without the one line
+  end (\n or \r\n) that ends the input; give one more for a value that ends in
+  a line end. bytes: the input byte for byte, not hex, nothing removed. strings:
+  one item per line. A prompt is printed on standard error only when standard
+  input is a terminal.
+
+Terminals:
+  When standard output is a terminal, get and keys show controls escaped; dump
+  and error messages always do: backslash as \\, tab, newline, return as \t,
+  \n, \r, other C0 controls and DEL as \xHH (ESC as \x1b), C1 controls, line
+  and paragraph separators and bidirectional controls as \uHHHH (get --json:
+  as JSON escapes). To a pipe or a file get and keys print text as stored.
+
+Errors name the key, the type and the reason, never the value.
+
 A file that does not exist yet holds nothing: get prints the default and set
 creates it. Files that QSettings reads with a format error are refused and
 left untouched. Values that other programs stored as @Variant(...), such as
@@ -63,7 +84,8 @@ and never decoded; get of such a key fails.
 Exit status:
   0  success
   1  failed operation: a file that cannot be read, written or parsed, a stored
-     value that is not of the type asked for
+     value that is not of the type asked for, standard input that cannot be
+     read
   2  usage error: unknown command, option or type, a value that does not parse
      or is out of range, bad hex, a key that would not read back (a first group
      named general in any case but General); nothing is written

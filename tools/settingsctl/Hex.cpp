@@ -38,10 +38,10 @@ std::string hexOf(const Bytes& bytes)
 
 QByteArray parseHex(const QString& text)
 {
+    // Neither message quotes the text: bytes may be a key or a token.
     const QByteArray digits = text.toUtf8();
-    const std::string quoted = "'" + digits.toStdString() + "'";
     if (digits.size() % 2 != 0) {
-        throw UsageError("not hex: odd number of digits in " + quoted);
+        throw UsageError("not hex: odd number of digits");
     }
     QByteArray bytes;
     bytes.reserve(digits.size() / 2);
@@ -49,7 +49,7 @@ QByteArray parseHex(const QString& text)
         const int high = hexDigit(digits[i]);
         const int low = hexDigit(digits[i + 1]);
         if (high < 0 || low < 0) {
-            throw UsageError("not hex: " + quoted);
+            throw UsageError("not hex: a character that is not a hex digit");
         }
         bytes.append(static_cast<char>(high * 16 + low));
     }

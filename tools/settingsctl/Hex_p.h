@@ -10,7 +10,8 @@
 namespace settingsctl {
 
 /// The bytes written as `text`: two hex digits per byte, upper or lower case, nothing else.
-/// Throws UsageError for an odd number of digits or a character that is not a hex digit.
+/// Throws UsageError for an odd number of digits or a character that is not a hex digit,
+/// without quoting the text.
 QByteArray parseHex(const QString& text);
 
 /// `bytes` as lower-case hex, two digits per byte.

@@ -16,32 +16,30 @@ namespace settingsctl {
 
 namespace {
 
-// "an int", "a uint": the article goes by the sound of the first letter.
-std::string withArticle(std::string_view name)
-{
-    const bool vowel = name.front() == 'i';
-    return std::string(vowel ? "an " : "a ") + std::string(name);
-}
+// The messages say what is wrong with a text and never quote it: a value may be a password,
+// and error messages end up in terminals' scrollback, logs and bug reports. The caller names
+// the key and the type (parseValueFor).
 
 template <typename T>
-[[noreturn]] void throwNotA(const std::string& text)
+[[noreturn]] void throwNotA()
 {
-    throw UsageError("not " + withArticle(typeOptionName(valueTypeOf<T>())) + ": '" + text + "'");
+    if constexpr (std::is_floating_point_v<T>) {
+        throw UsageError("not a number");
+    } else {
+        throw UsageError("not a decimal integer");
+    }
 }
 
-template <typename T, typename Limit>
-[[noreturn]] void throwOutOfRange(const std::string& text, Limit lowest, Limit highest)
+template <typename Limit>
+[[noreturn]] void throwOutOfRange(Limit lowest, Limit highest)
 {
-    throw UsageError("out of range for " + std::string(typeOptionName(valueTypeOf<T>())) + " ("
-                     + std::to_string(lowest) + " to " + std::to_string(highest) + "): '" + text
-                     + "'");
+    throw UsageError("out of range (" + std::to_string(lowest) + " to " + std::to_string(highest)
+                     + ")");
 }
 
-template <typename T>
-[[noreturn]] void throwOutOfRange(const std::string& text)
+[[noreturn]] void throwOutOfRange()
 {
-    throw UsageError("out of range for " + std::string(typeOptionName(valueTypeOf<T>())) + ": '"
-                     + text + "'");
+    throw UsageError("out of range");
 }
 
 // The whole text must be the number: from_chars stops at the first character it cannot use,
@@ -70,13 +68,13 @@ T parseSigned(const std::string& text, LongRange range)
     std::intmax_t number = 0;
     const std::errc error = readNumber(text, number);
     if (error == std::errc::result_out_of_range) {
-        throwOutOfRange<T>(text, lowest, highest);
+        throwOutOfRange(lowest, highest);
     }
     if (error != std::errc()) {
-        throwNotA<T>(text);
+        throwNotA<T>();
     }
     if (number < lowest || number > highest) {
-        throwOutOfRange<T>(text, lowest, highest);
+        throwOutOfRange(lowest, highest);
     }
     return static_cast<T>(number);
 }
@@ -96,20 +94,20 @@ T parseUnsigned(const std::string& text, LongRange range)
             return 0;
         }
         if (error == std::errc() || error == std::errc::result_out_of_range) {
-            throwOutOfRange<T>(text, std::uintmax_t{0}, highest);
+            throwOutOfRange(std::uintmax_t{0}, highest);
         }
-        throwNotA<T>(text);
+        throwNotA<T>();
     }
     std::uintmax_t number = 0;
     const std::errc error = readNumber(text, number);
     if (error == std::errc::result_out_of_range) {
-        throwOutOfRange<T>(text, std::uintmax_t{0}, highest);
+        throwOutOfRange(std::uintmax_t{0}, highest);
     }
     if (error != std::errc()) {
-        throwNotA<T>(text);
+        throwNotA<T>();
     }
     if (number > highest) {
-        throwOutOfRange<T>(text, std::uintmax_t{0}, highest);
+        throwOutOfRange(std::uintmax_t{0}, highest);
     }
     return static_cast<T>(number);
 }
@@ -121,10 +119,10 @@ T parseFloating(const std::string& text)
     T number = 0;
     const std::errc error = readNumber(text, number);
     if (error == std::errc::result_out_of_range) {
-        throwOutOfRange<T>(text);
+        throwOutOfRange();
     }
     if (error != std::errc()) {
-        throwNotA<T>(text);
+        throwNotA<T>();
     }
     return number;
 }
@@ -137,10 +135,16 @@ bool parseBool(const std::string& text)
     if (text == "false" || text == "0") {
         return false;
     }
-    throw UsageError("not a bool (true, false, 1 or 0): '" + text + "'");
+    throw UsageError("not true, false, 1 or 0");
 }
 
 }  // namespace
+
+std::string valueSubject(const std::string& what, const std::string& key, ValueType type)
+{
+    const std::string typeName = "(" + std::string(typeOptionName(type)) + ")";
+    return key.empty() ? what + " " + typeName : what + " for '" + key + "' " + typeName;
+}
 
 template <typename T>
 T parseValue(const QString& text, LongRange range)

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "UsageError_p.h"
+#include "ValueType_p.h"
+
 #include <QString>
+
+#include <string>
 
 namespace settingsctl {
 
@@ -15,9 +20,26 @@ enum class LongRange { Host, FourBytes };
 ///   nearest value of the type;
 /// - `QString`: the text itself;
 /// - `QByteArray`: its bytes in hex, two digits each, upper or lower case.
-/// Throws UsageError naming the type and the text ("not an int: 'abc'") when the text is not
-/// of that form or its value lies outside the type's range.
+/// Throws UsageError saying what is wrong ("not a decimal integer", "out of range (0 to 255)")
+/// when the text is not of that form or its value lies outside the type's range; the message
+/// never holds the text, which may be a secret.
 template <typename T>
 T parseValue(const QString& text, LongRange range = LongRange::Host);
+
+/// How an error names a value instead of quoting it: `what` ("the value", "--default") for
+/// `key` as `type`: "the value for 'volume' (int)". Without a key: "the value (int)".
+std::string valueSubject(const std::string& what, const std::string& key, ValueType type);
+
+/// parseValue, with a refusal that names `subject` (see valueSubject) and the reason:
+/// "the value for 'level' (uchar): out of range (0 to 255)".
+template <typename T>
+T parseValueFor(const std::string& subject, const QString& text, LongRange range = LongRange::Host)
+{
+    try {
+        return parseValue<T>(text, range);
+    } catch (const UsageError& error) {
+        throw UsageError(subject + ": " + error.what());
+    }
+}
 
 }  // namespace settingsctl

@@ -1,7 +1,9 @@
 #include "Commands_p.h"
+#include "DisplayText_p.h"
 #include "DumpText_p.h"
 #include "FormatValue_p.h"
 #include "ParseValue_p.h"
+#include "StandardInput_p.h"
 #include "Storage_p.h"
 #include "UsageError_p.h"
 
@@ -25,17 +27,48 @@ namespace {
 
 using Zelkar::App::SettingsWrapper;
 
-void printList(const QStringList& items, bool json, std::ostream& out)
+// Text of a value as printed: raw to a pipe or file, where it is data for another program;
+// escaped on a terminal, which would act on its controls.
+std::string shown(const std::string& text, const Output& out)
+{
+    return out.terminal ? escapeForDisplay(text) : text;
+}
+
+void printList(const QStringList& items, bool json, const Output& out)
 {
     if (json) {
-        out << QJsonDocument(QJsonArray::fromStringList(items))
-                   .toJson(QJsonDocument::Compact)
-                   .toStdString()
-            << '\n';
+        const std::string text = QJsonDocument(QJsonArray::fromStringList(items))
+                                     .toJson(QJsonDocument::Compact)
+                                     .toStdString();
+        out.stream << (out.terminal ? escapeJsonForDisplay(text) : text) << '\n';
         return;
     }
     for (const QString& item : items) {
-        out << item.toUtf8().toStdString() << '\n';
+        out.stream << shown(item.toUtf8().toStdString(), out) << '\n';
+    }
+}
+
+// The value that set writes: its argument or arguments, or standard input. Bytes come from
+// standard input as they are, so that any binary value can be piped in; every other type as
+// its text form, without the line end that echo and most editors add.
+template <typename T>
+T valueToSet(const Invocation& invocation)
+{
+    const std::string subject = valueSubject("the value", invocation.key, invocation.type);
+    if (!invocation.valueFromStdin) {
+        if constexpr (std::is_same_v<T, QStringList>) {
+            return invocation.values;
+        } else {
+            return parseValueFor<T>(subject, invocation.values.constFirst());
+        }
+    }
+    QByteArray input = readStandardInput(subject);
+    if constexpr (std::is_same_v<T, QByteArray>) {
+        return input;
+    } else if constexpr (std::is_same_v<T, QStringList>) {
+        return linesOf(input, subject);
+    } else {
+        return parseValueFor<T>(subject, utf8Text(withoutLineEnd(input), subject));
     }
 }
 
@@ -48,7 +81,7 @@ std::vector<std::string> sortedKeys(const Zelkar::App::QSettingsStorage& storage
 
 }  // namespace
 
-void runGet(const Invocation& invocation, std::ostream& out)
+void runGet(const Invocation& invocation, const Output& out)
 {
     visitType(invocation.type, [&](auto tag) {
         using T = typename decltype(tag)::type;
@@ -56,15 +89,25 @@ void runGet(const Invocation& invocation, std::ostream& out)
         if constexpr (std::is_same_v<T, QStringList>) {
             defaultValue = invocation.defaults.value_or(QStringList());
         } else if (invocation.defaults) {
-            defaultValue = parseValue<T>(invocation.defaults->constFirst());
+            defaultValue
+                = parseValueFor<T>(valueSubject("--default", invocation.key, invocation.type),
+                                   invocation.defaults->constFirst());
         }
         const SettingsWrapper<T> setting(openStorage(invocation.location), invocation.key,
                                          defaultValue);
-        const T value = setting.get();
+        T value{};
+        try {
+            value = setting.get();
+        } catch (const std::out_of_range&) {
+            // The wrapper's message quotes the stored number.
+            throw std::runtime_error("the value stored under '" + invocation.key
+                                     + "' is out of range for "
+                                     + std::string(typeOptionName(invocation.type)));
+        }
         if constexpr (std::is_same_v<T, QStringList>) {
             printList(value, invocation.json, out);
         } else {
-            out << formatValue(value) << '\n';
+            out.stream << shown(formatValue(value), out) << '\n';
         }
     });
 }
@@ -73,12 +116,7 @@ void runSet(const Invocation& invocation)
 {
     visitType(invocation.type, [&](auto tag) {
         using T = typename decltype(tag)::type;
-        T value{};
-        if constexpr (std::is_same_v<T, QStringList>) {
-            value = invocation.values;
-        } else {
-            value = parseValue<T>(invocation.values.constFirst());
-        }
+        const T value = valueToSet<T>(invocation);
         const auto storage = openStorage(invocation.location);
         try {
             SettingsWrapper<T>(storage, invocation.key).forceSet(value);
@@ -102,11 +140,11 @@ void runUnset(const Invocation& invocation)
     }
 }
 
-void runKeys(const Invocation& invocation, std::ostream& out)
+void runKeys(const Invocation& invocation, const Output& out)
 {
     const auto storage = openStorage(invocation.location);
     for (const std::string& key : sortedKeys(*storage)) {
-        out << key << '\n';
+        out.stream << shown(key, out) << '\n';
     }
 }
 
@@ -114,7 +152,7 @@ void runDump(const Invocation& invocation, std::ostream& out)
 {
     const auto storage = openStorage(invocation.location);
     for (const std::string& key : sortedKeys(*storage)) {
-        out << escapeControls(key) << '\t' << dumpText(*storage, key) << '\n';
+        out << escapeForDisplay(key) << '\t' << dumpText(*storage, key) << '\n';
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "CommandLine_p.h"
 #include "Commands_p.h"
+#include "DisplayText_p.h"
+#include "Terminal_p.h"
 #include "UsageError_p.h"
 #include "Version_p.h"
 
@@ -41,14 +43,16 @@ int run(const QStringList& arguments)
             std::cout << "settingsctl " << settingsctl::version << '\n';
             break;
         case settingsctl::Invocation::Action::Run:
-            settingsctl::runCommand(invocation, std::cout);
+            settingsctl::runCommand(invocation, {std::cout, settingsctl::isTerminal(stdout)});
             break;
         }
     } catch (const settingsctl::UsageError& error) {
-        std::cerr << "settingsctl: " << error.what() << "\nTry 'settingsctl --help'.\n";
+        // Messages name keys and files, which may hold controls that a terminal acts on.
+        std::cerr << "settingsctl: " << settingsctl::escapeForDisplay(error.what())
+                  << "\nTry 'settingsctl --help'.\n";
         return usageError;
     } catch (const std::exception& error) {
-        std::cerr << "settingsctl: " << error.what() << '\n';
+        std::cerr << "settingsctl: " << settingsctl::escapeForDisplay(error.what()) << '\n';
         return failedOperation;
     }
     std::cout.flush();
@@ -68,6 +72,9 @@ int main(int argc, char* argv[])
     // C runtime's text mode Windows would write each '\n' as "\r\n".
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+    // set --stdin takes bytes as they are: in text mode Ctrl-Z would end them and "\r\n"
+    // become "\n".
+    _setmode(_fileno(stdin), _O_BINARY);
 #endif
     // Arguments, output and file names are UTF-8 whatever the locale says: under the C locale
     // Qt 5 would take them as Latin-1 and mangle every non-ASCII key, value and path. Qt 6 takes
