@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,7 +69,9 @@ class SettingsFile;
 ///   changed it into one with a format error. The file is left as it was, and the changes stay
 ///   pending.
 /// The destructor writes pending changes and never throws; changes whose write fails there are
-/// dropped: call `sync()` first to see the error.
+/// dropped without a word. Where that matters (a program that is quitting), call `sync()`
+/// before the last share goes and handle its error: after it succeeds there is nothing left to
+/// write.
 ///
 /// Thread safety: operations are serialised by a mutex, so several threads may use one
 /// object (and the wrappers sharing it) at once. When the thread that made it runs an event
@@ -94,6 +97,11 @@ public:
     /// empty when it succeeded, before any, and once any later write succeeds. Its changes stay
     /// pending.
     std::string deferredWriteError() const;
+    /// Calls `handler` with the reason (as deferredWriteError() gives it) each time a write that
+    /// the event loop made fails, in that loop's thread, without the storage's lock held (it
+    /// may use the storage). One handler at a time; an empty function removes it.
+    /// SettingsGroup turns this into its writeFailed() signal.
+    void setDeferredWriteFailureHandler(std::function<void(const std::string&)> handler);
     /// How long a write of an INI file waits for the file's lock (`<file>.lock`) while another
     /// writer holds it: 5 seconds unless set. Writers hold it for moments; a longer wait means
     /// that a program hangs, or that another user has made the lock file (in a folder others

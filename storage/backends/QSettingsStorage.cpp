@@ -15,6 +15,7 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace Zelkar::App {
 
@@ -138,6 +139,13 @@ void QSettingsStorage::setLockTimeout(std::chrono::milliseconds timeout)
     }
     const std::lock_guard lock(m_mutex);
     m_file->setLockTimeout(timeout);
+}
+
+void QSettingsStorage::setDeferredWriteFailureHandler(
+    std::function<void(const std::string&)> handler)
+{
+    const std::lock_guard lock(m_mutex);
+    m_file->setFailureHandler(std::move(handler));
 }
 
 std::vector<std::string> QSettingsStorage::keys() const

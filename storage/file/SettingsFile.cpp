@@ -116,6 +116,8 @@ void SettingsFile::requestDeferredWrite()
 
 void SettingsFile::writeFromEventLoop()
 {
+    std::function<void(const std::string&)> report;
+    std::string failure;
     try {
         const std::lock_guard lock(m_mutex);
         m_writeRequested = false;
@@ -126,8 +128,15 @@ void SettingsFile::writeFromEventLoop()
             sync();
         } catch (const std::runtime_error& error) {
             m_deferredWriteError = error.what();
+            failure = m_deferredWriteError;
+            report = m_failureHandler;
         }
     } catch (...) {  // NOLINT(bugprone-empty-catch): out of memory; the changes stay pending
+        return;
+    }
+    // Outside the lock: the handler may well read the storage.
+    if (report) {
+        report(failure);
     }
 }
 

@@ -10,9 +10,11 @@
 #include <QVariant>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace Zelkar::App::storage {
 
@@ -58,6 +60,11 @@ public:
     /// How long a write waits for the file's lock, where it has one.
     std::chrono::milliseconds lockTimeout() const { return m_lockTimeout; }
     void setLockTimeout(std::chrono::milliseconds timeout) { m_lockTimeout = timeout; }
+    /// Called, outside the lock, with the reason whenever a write from the event loop fails.
+    void setFailureHandler(std::function<void(const std::string&)> handler)
+    {
+        m_failureHandler = std::move(handler);
+    }
 
 protected:
     /// What the file holds for `key`: an invalid QVariant for nothing.
@@ -84,6 +91,7 @@ private:
     std::unique_ptr<QObject> m_deferredWrite;  // lives in the thread that made the storage
     bool m_writeRequested = false;
     std::chrono::milliseconds m_lockTimeout{5000};
+    std::function<void(const std::string&)> m_failureHandler;
 };
 
 }  // namespace Zelkar::App::storage
