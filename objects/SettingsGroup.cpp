@@ -61,14 +61,14 @@ SettingsGroup::~SettingsGroup()
 }
 
 Setting* SettingsGroup::adopt(std::unique_ptr<detail::SettingAccess> access,
-                              const QString& description, SettingConstraint constraint)
+                              const QString& description, const SettingConstraint& constraint)
 {
     const QString key = QString::fromStdString(access->key());
     if (m_byKey.contains(key)) {
         throw std::invalid_argument("SettingsGroup: '" + access->key() + "' is declared already");
     }
     m_settings.push_back(std::make_unique<Setting>(Setting::Passkey(), std::move(access),
-                                                   description, std::move(constraint), this));
+                                                   description, constraint, this));
     Setting* const setting = m_settings.back().get();
     m_byKey.insert(key, setting);
     return setting;

@@ -69,7 +69,7 @@ public:
         friend class SettingsGroup;
         explicit Passkey() = default;
     };
-    Setting(Passkey, std::unique_ptr<detail::SettingAccess> access, QString description,
+    Setting(Passkey passkey, std::unique_ptr<detail::SettingAccess> access, QString description,
             SettingConstraint constraint, QObject* parent);
     ~Setting() override;
     Setting(const Setting&) = delete;

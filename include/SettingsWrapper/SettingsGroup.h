@@ -52,11 +52,11 @@ public:
     /// constraint (or is not allowed).
     template <typename T>
     Setting* add(SettingKey key, T defaultValue, const QString& description = QString(),
-                 SettingConstraint constraint = {})
+                 const SettingConstraint& constraint = {})
     {
         return adopt(std::make_unique<detail::TypedSettingAccess<T>>(
                          SettingsWrapper<T>(m_storage, std::move(key), std::move(defaultValue))),
-                     description, std::move(constraint));
+                     description, constraint);
     }
 
     /// The setting declared under `key`, or nullptr.
@@ -86,7 +86,7 @@ Q_SIGNALS:
 
 private:
     Setting* adopt(std::unique_ptr<detail::SettingAccess> access, const QString& description,
-                   SettingConstraint constraint);
+                   const SettingConstraint& constraint);
     void fileChanged(const QStringList& added, const QStringList& changed,
                      const QStringList& removed);
 

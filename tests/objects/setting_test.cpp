@@ -280,6 +280,7 @@ TEST_F(FileSettingTest, AnotherProgramsChangeReachesOnlyTheSettingsItTouched)
     auto storage = std::make_shared<QSettingsStorage>(path);
     SettingsGroup group(storage);
     std::vector<std::unique_ptr<Recorder>> recorders;
+    recorders.reserve(50);
     for (int i = 0; i < 50; ++i) {
         recorders.push_back(
             std::make_unique<Recorder>(group.add<int>(QStringLiteral("many/%1").arg(i), i)));

@@ -212,14 +212,12 @@ private:
             return QVariant(value);
         } else if constexpr (std::is_floating_point_v<T>) {
             return QVariant(static_cast<double>(value));
-        } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
-            return QVariant(static_cast<qlonglong>(value));
-        } else if constexpr (std::is_integral_v<T>) {
-            return QVariant(static_cast<qulonglong>(value));
         } else if constexpr (isNamedEnum<T>) {
             return QVariant(
                 QString::fromLatin1(QMetaEnum::fromType<T>().valueToKey(static_cast<int>(value))));
-        } else if constexpr (std::is_enum_v<T>) {
+        } else if constexpr (std::is_integral_v<T> && std::is_unsigned_v<T>) {
+            return QVariant(static_cast<qulonglong>(value));
+        } else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
             return QVariant(static_cast<qlonglong>(value));
         } else {
             return QVariant::fromValue(value);
@@ -232,14 +230,12 @@ private:
             return value.toBool();
         } else if constexpr (std::is_floating_point_v<T>) {
             return static_cast<T>(value.toDouble());
-        } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
-            return static_cast<T>(value.toLongLong());
-        } else if constexpr (std::is_integral_v<T>) {
-            return static_cast<T>(value.toULongLong());
         } else if constexpr (isNamedEnum<T>) {
             return static_cast<T>(
                 QMetaEnum::fromType<T>().keyToValue(value.toString().toLatin1().constData()));
-        } else if constexpr (std::is_enum_v<T>) {
+        } else if constexpr (std::is_integral_v<T> && std::is_unsigned_v<T>) {
+            return static_cast<T>(value.toULongLong());
+        } else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
             return static_cast<T>(value.toLongLong());
         } else {
             return value.value<T>();
