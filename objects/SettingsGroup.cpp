@@ -4,6 +4,9 @@
 #include <SettingsWrapper/SettingsWatcher.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -18,6 +21,24 @@
 namespace Zelkar::App {
 
 namespace {
+
+// Makes `folder` and the missing ones above it for the user alone, as the settings file's own
+// folders are made.
+bool makeFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (info.isDir()) {
+        return true;
+    }
+    const QString parent = info.absolutePath();
+    if (parent == info.absoluteFilePath() || !makeFolder(parent)) {
+        return false;
+    }
+    return QDir().mkdir(info.absoluteFilePath())
+        && QFile::setPermissions(info.absoluteFilePath(),
+                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                     | QFileDevice::ExeOwner);
+}
 
 QJsonValue jsonOf(const QVariant& value)
 {
@@ -163,6 +184,7 @@ void SettingsGroup::writeDescription(const QString& path) const
         }
         target = descriptionFileOf(file->fileName());
     }
+    makeFolder(QFileInfo(target).absolutePath());  // else the write below says why not
     QSaveFile out(target);
     const QByteArray json = QJsonDocument(describe()).toJson(QJsonDocument::Indented);
     if (!out.open(QIODevice::WriteOnly) || out.write(json) != json.size() || !out.commit()) {

@@ -325,6 +325,7 @@ TEST_F(FileSettingTest, AFailedWriteOfTheEventLoopIsSignalled)
 
 TEST_F(FileSettingTest, TheDescriptionIsWrittenBesideTheSettingsFile)
 {
+    path = dir.filePath(QStringLiteral("not/made/yet/app.ini"));  // before the first write
     auto storage = std::make_shared<QSettingsStorage>(path);
     SettingsGroup group(storage);
     group.add<int>("view/zoom", 100, QStringLiteral("Zoom in percent"),
