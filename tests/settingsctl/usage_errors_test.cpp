@@ -83,7 +83,7 @@ std::vector<UsageCase> usageCases()
          "--default given more than once (only strings take one per item)"},
         {"JsonForInt",
          {"get", "--file", "@FILE", "k", "--type", "int", "--json"},
-         "--json applies to get --type strings only"},
+         "--json applies to get --type strings and declared only"},
         {"NegativeWithoutDashDash",
          {"set", "--file", "@FILE", "k", "--type", "int", "-5"},
          "an unknown option, or a VALUE that starts with '-' (values that start with '-' go "

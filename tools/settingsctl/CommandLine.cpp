@@ -26,12 +26,13 @@ struct CommandRule {
     bool takesDefault;
 };
 
-constexpr std::array<CommandRule, 7> commandRules{{
+constexpr std::array<CommandRule, 8> commandRules{{
     {Command::Get, "get", "get KEY --type TYPE [--default VALUE]...", true, 0, true, true, true},
     {Command::Set, "set", "set KEY --type TYPE (VALUE... | --stdin)", true, 1, true, true, false},
     {Command::Unset, "unset", "unset KEY", true, 0, true, false, false},
     {Command::Keys, "keys", "keys", false, 0, true, false, false},
     {Command::Dump, "dump", "dump", false, 0, true, false, false},
+    {Command::Declared, "declared", "declared [--json]", false, 0, true, false, false},
     {Command::Encode, "encode", "encode --type TYPE VALUE", false, 1, false, true, false},
     {Command::Decode, "decode", "decode --type TYPE HEX", false, 1, false, true, false},
 }};
@@ -106,7 +107,8 @@ CommandLine::CommandLine()
                 QStringLiteral("get: the value to print when KEY holds nothing; once per "
                                "item for strings."),
                 QStringLiteral("VALUE")),
-      m_json(QStringLiteral("json"), QStringLiteral("get --type strings: print a JSON array.")),
+      m_json(QStringLiteral("json"),
+             QStringLiteral("get --type strings: print a JSON array; declared: print JSON.")),
       m_stdin(QStringLiteral("stdin"),
               QStringLiteral("set: read the value from standard input instead of an argument "
                              "(see \"Standard input\" below).")),
@@ -116,9 +118,10 @@ CommandLine::CommandLine()
                 QStringLiteral("Show the version and exit."))
 {
     m_parser.setApplicationDescription(text(helpDescription()));
-    m_parser.addPositionalArgument(QStringLiteral("command"),
-                                   QStringLiteral("get, set, unset, keys, dump, encode, decode"),
-                                   QStringLiteral("COMMAND [KEY] [VALUE...]"));
+    m_parser.addPositionalArgument(
+        QStringLiteral("command"),
+        QStringLiteral("get, set, unset, keys, dump, declared, encode, decode"),
+        QStringLiteral("COMMAND [KEY] [VALUE...]"));
     for (const QCommandLineOption* option : {&m_file, &m_organization, &m_application, &m_type,
                                              &m_default, &m_json, &m_stdin, &m_help, &m_version}) {
         m_parser.addOption(*option);
@@ -153,14 +156,15 @@ Invocation CommandLine::parse(const QStringList& arguments)
 
     QStringList positional = m_parser.positionalArguments();
     if (positional.isEmpty()) {
-        throw UsageError("no command given (get, set, unset, keys, dump, encode, decode)");
+        throw UsageError(
+            "no command given (get, set, unset, keys, dump, declared, encode, decode)");
     }
     const std::string name = utf8(positional.takeFirst());
     const auto* const rule = std::find_if(commandRules.begin(), commandRules.end(),
                                           [&name](const CommandRule& r) { return r.name == name; });
     if (rule == commandRules.end()) {
         throw UsageError("unknown command '" + name
-                         + "' (commands: get, set, unset, keys, dump, encode, decode)");
+                         + "' (commands: get, set, unset, keys, dump, declared, encode, decode)");
     }
     invocation.command = rule->command;
 
@@ -225,8 +229,9 @@ Invocation CommandLine::parse(const QStringList& arguments)
     }
 
     if (m_parser.isSet(m_json)) {
-        if (rule->command != Command::Get || invocation.type != ValueType::Strings) {
-            throwUsage(*rule, "--json applies to get --type strings only");
+        const bool list = rule->command == Command::Get && invocation.type == ValueType::Strings;
+        if (!list && rule->command != Command::Declared) {
+            throwUsage(*rule, "--json applies to get --type strings and declared only");
         }
         invocation.json = true;
     }

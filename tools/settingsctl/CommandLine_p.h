@@ -12,7 +12,7 @@
 
 namespace settingsctl {
 
-enum class Command { Get, Set, Unset, Keys, Dump, Encode, Decode };
+enum class Command { Get, Set, Unset, Keys, Dump, Declared, Encode, Decode };
 
 /// Where the settings live: an INI file, or the application's standard location in the
 /// platform's native format (QSettings' own lookup by organization and application).
@@ -33,8 +33,8 @@ struct Invocation {
     ValueType type = ValueType::String;
     QStringList values;                   // set: the items; encode: the value; decode: the hex
     std::optional<QStringList> defaults;  // get: the --default values, when given
-    bool json = false;
-    bool valueFromStdin = false;  // set: the value is standard input, not an argument
+    bool json = false;                    // get --type strings, declared
+    bool valueFromStdin = false;          // set: the value is standard input, not an argument
 };
 
 /// The tool's command line, parsed with QCommandLineParser.

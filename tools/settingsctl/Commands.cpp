@@ -1,5 +1,7 @@
 #include "Commands_p.h"
 
+#include <iostream>
+
 namespace settingsctl {
 
 void runCommand(const Invocation& invocation, const Output& out)
@@ -9,7 +11,7 @@ void runCommand(const Invocation& invocation, const Output& out)
         runGet(invocation, out);
         return;
     case Command::Set:
-        runSet(invocation);
+        runSet(invocation, std::cerr);
         return;
     case Command::Unset:
         runUnset(invocation);
@@ -19,6 +21,9 @@ void runCommand(const Invocation& invocation, const Output& out)
         return;
     case Command::Dump:
         runDump(invocation, out.stream);
+        return;
+    case Command::Declared:
+        runDeclared(invocation, out);
         return;
     case Command::Encode:
         runEncode(invocation, out.stream);

@@ -24,10 +24,15 @@ struct Output {
 void runCommand(const Invocation& invocation, const Output& out);
 
 void runGet(const Invocation& invocation, const Output& out);
-void runSet(const Invocation& invocation);
+/// Refuses (UsageError) a value that the settings' description refuses for its key; warns on
+/// `warnings` when there is a description that cannot be used, and then sets as without one.
+void runSet(const Invocation& invocation, std::ostream& warnings);
 void runUnset(const Invocation& invocation);
 void runKeys(const Invocation& invocation, const Output& out);
 void runDump(const Invocation& invocation, std::ostream& out);
+/// Throws NoDescription when the settings have no description beside them, and
+/// std::runtime_error naming the description when it cannot be used.
+void runDeclared(const Invocation& invocation, const Output& out);
 void runEncode(const Invocation& invocation, std::ostream& out);
 void runDecode(const Invocation& invocation, std::ostream& out);
 

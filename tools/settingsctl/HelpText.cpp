@@ -28,6 +28,11 @@ Commands:
                    value as text; byte values as hex: and their hex; values of
                    other kinds (a Qt list such as "a, b") as (neither text nor
                    bytes). Keys and text show escaped (see "Terminals" below).
+  declared [--json]
+                   Print the settings that the program declared in the file's
+                   description (see "Declared settings" below): key, type,
+                   default, range, allowed values, description and what is
+                   stored now. --json: one JSON object, for programs.
   encode --type TYPE VALUE
                    Print the byte form of VALUE (ByteArrayConverter) in hex.
   decode --type TYPE HEX
@@ -49,6 +54,17 @@ Types:
                    items holding newlines)
   bytes            hex, two digits per byte
   encode and decode take every type but string and strings.
+
+Declared settings:
+  A program that declares its settings (SettingsGroup) may describe them in
+  FILE.settings.json beside the settings file. It is the program's advice: it
+  is read up to 4 MiB, and when it is not of the form the program writes it is
+  ignored with a warning. set then refuses, with status 2, a value that the
+  declaration refuses for its key: a --type that does not fit the declared type
+  (int: char, schar, short, int, long, longlong; uint: the unsigned types;
+  double: float, double; an enumeration: string), a number below the minimum
+  or above the maximum, a value that is not allowed, a text that is not one of
+  an enumeration's names. Undeclared keys are set as always.
 
 Negative numbers:
   An argument starting with '-' is read as an option. Put negative values after
@@ -85,10 +101,12 @@ Exit status:
   0  success
   1  failed operation: a file that cannot be read, written or parsed, a stored
      value that is not of the type asked for, standard input that cannot be
-     read
+     read, a description that cannot be used (declared)
   2  usage error: unknown command, option or type, a value that does not parse
      or is out of range, bad hex, a key that would not read back (a first group
-     named general in any case but General); nothing is written
+     named general in any case but General), a value that the settings'
+     description refuses; nothing is written
+  3  declared: the settings have no description
 )";
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include "Commands_p.h"
+#include "Declarations_p.h"
+#include "DeclaredCheck_p.h"
 #include "DisplayText_p.h"
 #include "DumpText_p.h"
 #include "FormatValue_p.h"
@@ -13,6 +15,8 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -72,6 +76,34 @@ T valueToSet(const Invocation& invocation)
     }
 }
 
+// Refuses what the program that described the settings would refuse for the key. The
+// description is the program's advice: one that cannot be used is left aside, with a warning.
+template <typename T>
+void checkDeclaration(const Invocation& invocation, const QString& settingsFile, const T& value,
+                      std::ostream& warnings)
+{
+    const Declarations declarations = readDeclarations(settingsFile);
+    if (declarations.status == Declarations::Status::Malformed) {
+        warnings << "settingsctl: warning: the description "
+                 << escapeForDisplay("'" + declarations.file.toUtf8().toStdString() + "'")
+                 << " is ignored: " << declarations.problem << '\n';
+        return;
+    }
+    const DeclaredSetting* const setting = declarations.find(invocation.key);
+    if (setting == nullptr) {
+        return;
+    }
+    if (const std::optional<std::string> mismatch = typeMismatch(*setting, invocation.type)) {
+        throw UsageError(valueSubject("the value", invocation.key, invocation.type) + ": "
+                         + *mismatch);
+    }
+    if (const std::optional<std::string> refusal
+        = declarationRefuses(*setting, checkedValueOf(value))) {
+        throw UsageError("the value for '" + invocation.key + "' (declared "
+                         + setting->type.toUtf8().toStdString() + "): " + *refusal);
+    }
+}
+
 std::vector<std::string> sortedKeys(const Zelkar::App::QSettingsStorage& storage)
 {
     std::vector<std::string> keys = storage.keys();
@@ -112,12 +144,14 @@ void runGet(const Invocation& invocation, const Output& out)
     });
 }
 
-void runSet(const Invocation& invocation)
+void runSet(const Invocation& invocation, std::ostream& warnings)
 {
     visitType(invocation.type, [&](auto tag) {
         using T = typename decltype(tag)::type;
         const T value = valueToSet<T>(invocation);
         const auto storage = openStorage(invocation.location);
+        checkDeclaration(invocation, settingsFileName(invocation.location, *storage), value,
+                         warnings);
         try {
             SettingsWrapper<T>(storage, invocation.key).forceSet(value);
         } catch (const std::invalid_argument& error) {

@@ -11,4 +11,9 @@ std::shared_ptr<Zelkar::App::QSettingsStorage> openStorage(const Location& locat
                                                            location.application);
 }
 
+QString settingsFileName(const Location& location, const Zelkar::App::QSettingsStorage& storage)
+{
+    return location.file.isEmpty() ? storage.fileName() : location.file;
+}
+
 }  // namespace settingsctl

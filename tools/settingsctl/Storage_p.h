@@ -13,4 +13,8 @@ namespace settingsctl {
 /// the file is then left untouched.
 std::shared_ptr<Zelkar::App::QSettingsStorage> openStorage(const Location& location);
 
+/// The settings file of `location` as messages name it: `--file` as given, or the native file
+/// that `storage` (opened on `location`) found.
+QString settingsFileName(const Location& location, const Zelkar::App::QSettingsStorage& storage);
+
 }  // namespace settingsctl

@@ -2,6 +2,7 @@
 
 #include "CommandLine_p.h"
 #include "Commands_p.h"
+#include "Declarations_p.h"
 #include "DisplayText_p.h"
 #include "Terminal_p.h"
 #include "UsageError_p.h"
@@ -29,6 +30,7 @@ namespace {
 
 constexpr int failedOperation = 1;
 constexpr int usageError = 2;
+constexpr int noDescription = 3;
 
 int run(const QStringList& arguments)
 {
@@ -51,6 +53,9 @@ int run(const QStringList& arguments)
         std::cerr << "settingsctl: " << settingsctl::escapeForDisplay(error.what())
                   << "\nTry 'settingsctl --help'.\n";
         return usageError;
+    } catch (const settingsctl::NoDescription& error) {
+        std::cerr << "settingsctl: " << settingsctl::escapeForDisplay(error.what()) << '\n';
+        return noDescription;
     } catch (const std::exception& error) {
         std::cerr << "settingsctl: " << settingsctl::escapeForDisplay(error.what()) << '\n';
         return failedOperation;
