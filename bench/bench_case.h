@@ -66,6 +66,8 @@ void addTypedSettingCases(std::vector<Case>& cases);
 void addStringListCases(std::vector<Case>& cases);
 void addStorageCases(std::vector<Case>& cases);
 void addFileWorkloadCases(std::vector<Case>& cases);
+// Last: its external-change cases make the application object on their first call.
+void addDeclaredSettingCases(std::vector<Case>& cases);
 
 std::vector<Case> allCases();
 

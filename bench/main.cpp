@@ -181,6 +181,7 @@ std::vector<Case> allCases()
     addStringListCases(cases);
     addStorageCases(cases);
     addFileWorkloadCases(cases);
+    addDeclaredSettingCases(cases);
     return cases;
 }
 
