@@ -44,6 +44,13 @@ Setting::Setting(Passkey /*passkey*/, std::unique_ptr<detail::SettingAccess> acc
             *limit = converted.isValid() ? converted : *limit;
         }
     }
+    long double number = 0;
+    if (m_constraint.minimum.isValid() && asNumber(m_constraint.minimum, number)) {
+        m_minimum = number;
+    }
+    if (m_constraint.maximum.isValid() && asNumber(m_constraint.maximum, number)) {
+        m_maximum = number;
+    }
     for (QVariant& allowed : m_constraint.allowed) {
         const QVariant converted = m_access->convert(allowed);
         if (!converted.isValid()) {
@@ -64,14 +71,13 @@ Setting::~Setting() = default;
 std::optional<QString> Setting::constraintBrokenBy(const QVariant& converted) const
 {
     long double number = 0;
-    long double limit = 0;
-    if (m_constraint.minimum.isValid() && asNumber(converted, number)
-        && asNumber(m_constraint.minimum, limit) && number < limit) {
-        return QStringLiteral("below the minimum (%1)").arg(limitText(m_constraint.minimum));
-    }
-    if (m_constraint.maximum.isValid() && asNumber(converted, number)
-        && asNumber(m_constraint.maximum, limit) && number > limit) {
-        return QStringLiteral("above the maximum (%1)").arg(limitText(m_constraint.maximum));
+    if ((m_minimum || m_maximum) && asNumber(converted, number)) {
+        if (m_minimum && number < *m_minimum) {
+            return QStringLiteral("below the minimum (%1)").arg(limitText(m_constraint.minimum));
+        }
+        if (m_maximum && number > *m_maximum) {
+            return QStringLiteral("above the maximum (%1)").arg(limitText(m_constraint.maximum));
+        }
     }
     if (!m_constraint.allowed.isEmpty() && !m_constraint.allowed.contains(converted)) {
         return QStringLiteral("not one of the allowed values");

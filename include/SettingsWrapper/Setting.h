@@ -58,6 +58,7 @@ class SETTINGSWRAPPER_OBJECTS_EXPORT Setting final : public QObject {
     Q_PROPERTY(QVariant minimum READ minimum CONSTANT)
     Q_PROPERTY(QVariant maximum READ maximum CONSTANT)
     Q_PROPERTY(QVariantList allowedValues READ allowedValues CONSTANT)
+    Q_PROPERTY(QStringList enumeratorNames READ enumeratorNames CONSTANT)
 
 public:
     /// Who made a change.
@@ -125,6 +126,9 @@ private:
     QString m_key;
     QString m_description;
     SettingConstraint m_constraint;
+    // The limits as numbers, worked out once: a read checks them every time.
+    std::optional<long double> m_minimum;
+    std::optional<long double> m_maximum;
     QVariant m_default;
     QVariant m_lastSeen;
 };
