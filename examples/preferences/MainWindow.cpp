@@ -7,14 +7,14 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QToolBar>
 
-#include <stdexcept>
-
 namespace preferences {
+
+using Zelkar::App::Setting;
+using Zelkar::App::SettingsGroup;
 
 namespace {
 
@@ -22,10 +22,7 @@ constexpr int recentFilesKept = 8;
 
 }  // namespace
 
-MainWindow::MainWindow(Settings& settings, std::shared_ptr<Zelkar::App::QSettingsStorage> storage,
-                       Zelkar::App::SettingsWatcher& watcher)
-    : m_settings(settings), m_storage(std::move(storage)), m_watcher(watcher),
-      m_editor(new QPlainTextEdit)
+MainWindow::MainWindow(Settings& settings) : m_settings(settings), m_editor(new QPlainTextEdit)
 {
     setCentralWidget(m_editor);
     QMenu* file = menuBar()->addMenu(tr("&File"));
@@ -48,16 +45,17 @@ MainWindow::MainWindow(Settings& settings, std::shared_ptr<Zelkar::App::QSetting
     tools->addAction(preferences);
 
     // A window that was never closed has nothing stored, and restores nothing.
-    restoreGeometry(m_settings.geometry.tryGet().value);
-    restoreState(m_settings.windowState.tryGet().value);
+    restoreGeometry(m_settings.geometry->value().toByteArray());
+    restoreState(m_settings.windowState->value().toByteArray());
     fillRecentMenu();
     applyPreferences();
-    connect(&m_watcher, &Zelkar::App::SettingsWatcher::settingsChanged, this, [this] {
-        fillRecentMenu();
-        applyPreferences();
-    });
-    connect(&m_watcher, &Zelkar::App::SettingsWatcher::problemChanged, this,
-            [this](const QString& problem) { statusBar()->showMessage(problem); });
+    // Changes made here and by other programs alike.
+    connect(m_settings.recentFiles, &Setting::changed, this, &MainWindow::fillRecentMenu);
+    for (Setting* shown : {m_settings.fontSize, m_settings.userName}) {
+        connect(shown, &Setting::changed, this, &MainWindow::applyPreferences);
+    }
+    connect(&m_settings.group, &SettingsGroup::writeFailed, this,
+            [this](const QString& reason) { statusBar()->showMessage(reason); });
 }
 
 void MainWindow::openFile(const QString& fileName)
@@ -66,45 +64,39 @@ void MainWindow::openFile(const QString& fileName)
     if (file.open(QIODevice::ReadOnly)) {
         m_editor->setPlainText(QString::fromUtf8(file.readAll()));
     }
-    QStringList recent = m_settings.recentFiles.tryGet().value;
+    QStringList recent = m_settings.recentFiles->value().toStringList();
     recent.removeAll(fileName);
     recent.prepend(fileName);
-    m_settings.recentFiles.forceSet(recent.mid(0, recentFilesKept));
-    fillRecentMenu();
+    m_settings.recentFiles->set(QStringList(recent.mid(0, recentFilesKept)));
 }
 
 void MainWindow::showPreferences()
 {
-    PreferencesDialog dialog(m_settings, m_storage, m_watcher, this);
+    PreferencesDialog dialog(m_settings, this);
     dialog.exec();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    m_settings.geometry.forceSet(saveGeometry());
-    m_settings.windowState.forceSet(saveState());
-    try {
-        m_storage->sync();
-    } catch (const std::runtime_error& error) {
-        QMessageBox::warning(this, tr("Window layout not saved"),
-                             QString::fromStdString(error.what()));
-    }
+    m_settings.geometry->set(saveGeometry());
+    m_settings.windowState->set(saveState());
+    m_settings.save(this);
     event->accept();
 }
 
 void MainWindow::applyPreferences()
 {
     QFont font = m_editor->font();
-    font.setPointSizeF(m_settings.fontSize.tryGet().value);
+    font.setPointSizeF(m_settings.fontSize->value().toDouble());
     m_editor->setFont(font);
-    const QString name = m_settings.userName.tryGet().value;
+    const QString name = m_settings.userName->value().toString();
     setWindowTitle(name.isEmpty() ? tr("Editor") : tr("Editor - %1").arg(name));
 }
 
 void MainWindow::fillRecentMenu()
 {
     m_recent->clear();
-    for (const QString& name : m_settings.recentFiles.tryGet().value) {
+    for (const QString& name : m_settings.recentFiles->value().toStringList()) {
         m_recent->addAction(name, this, [this, name] { openFile(name); });
     }
     m_recent->setEnabled(!m_recent->isEmpty());

@@ -2,12 +2,7 @@
 
 #include "Settings.h"
 
-#include <SettingsWrapper/QSettingsStorage.h>
-#include <SettingsWrapper/SettingsWatcher.h>
-
 #include <QMainWindow>
-
-#include <memory>
 
 class QMenu;
 class QPlainTextEdit;
@@ -21,8 +16,7 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    MainWindow(Settings& settings, std::shared_ptr<Zelkar::App::QSettingsStorage> storage,
-               Zelkar::App::SettingsWatcher& watcher);
+    explicit MainWindow(Settings& settings);
 
     void openFile(const QString& fileName);
     void showPreferences();
@@ -35,8 +29,6 @@ private:
     void fillRecentMenu();
 
     Settings& m_settings;
-    std::shared_ptr<Zelkar::App::QSettingsStorage> m_storage;
-    Zelkar::App::SettingsWatcher& m_watcher;
     QPlainTextEdit* m_editor;
     QMenu* m_recent;
 };

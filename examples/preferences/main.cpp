@@ -1,12 +1,11 @@
-// A small text editor's window and preferences, with every setting kept through
-// SettingsWrapper in the user's settings file (on Linux ~/.config/SettingsWrapper/Preferences.conf),
-// or in the INI file named by --settings FILE.
+// A small text editor's window and preferences, with every setting declared in a SettingsGroup
+// and kept in the user's settings file (on Linux ~/.config/SettingsWrapper/Preferences.conf), or
+// in the INI file named by --settings FILE.
 
 #include "MainWindow.h"
 #include "Settings.h"
 
 #include <SettingsWrapper/QSettingsStorage.h>
-#include <SettingsWrapper/SettingsWatcher.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -42,9 +41,7 @@ int main(int argc, char** argv)
         return 1;
     }
     preferences::Settings settings(storage);
-    Zelkar::App::SettingsWatcher watcher(storage);
-
-    preferences::MainWindow window(settings, storage, watcher);
+    preferences::MainWindow window(settings);
     window.show();
     return QApplication::exec();
 }

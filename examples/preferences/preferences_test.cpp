@@ -5,7 +5,6 @@
 #include "Settings.h"
 
 #include <SettingsWrapper/QSettingsStorage.h>
-#include <SettingsWrapper/SettingsWatcher.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,7 +26,6 @@ namespace {
 using preferences::PreferencesDialog;
 using preferences::Settings;
 using Zelkar::App::QSettingsStorage;
-using Zelkar::App::SettingsWatcher;
 
 // Runs the package's settingsctl on the file; its standard output.
 QString settingsctl(const QString& file, QStringList arguments)
@@ -46,10 +44,8 @@ QString settingsctl(const QString& file, QStringList arguments)
 // One dialog over a fresh settings file, as the application makes it.
 struct Session {
     explicit Session(const QString& file)
-        : storage(std::make_shared<QSettingsStorage>(file)), settings(storage), watcher(storage),
-          dialog(settings, storage, watcher)
+        : settings(std::make_shared<QSettingsStorage>(file)), dialog(settings)
     {
-        watcher.setDelay(50);
         dialog.show();
     }
 
@@ -63,9 +59,7 @@ struct Session {
         QTest::mouseClick(widget<QDialogButtonBox>("buttons")->button(button), Qt::LeftButton);
     }
 
-    std::shared_ptr<QSettingsStorage> storage;
     Settings settings;
-    SettingsWatcher watcher;
     PreferencesDialog dialog;
 };
 
@@ -135,17 +129,32 @@ void PreferencesTest::cancelLeavesTheFileAsItWas()
     QCOMPARE(before, QStringLiteral("editor/autosaveMinutes\t7\n"));
 }
 
-void PreferencesTest::restoreDefaultsRemovesThePreferencesAlone()
+void PreferencesTest::restoreDefaultsThenApplyRemovesThePreferencesAlone()
 {
     set("editor/autosaveMinutes", "int", "7");
     set("view/theme", "string", "Light");
     set("files/recent", "strings", "notes.txt");
+    const QString before = dump();
     Session session(m_file);
     QCOMPARE(session.widget<QComboBox>("theme")->currentText(), QStringLiteral("Light"));
     session.click(QDialogButtonBox::RestoreDefaults);
-    QCOMPARE(dump(), QStringLiteral("files/recent\tbm90ZXMudHh0\n"));
     QCOMPARE(session.widget<QSpinBox>("autosaveMinutes")->value(), 5);
     QCOMPARE(session.widget<QComboBox>("theme")->currentText(), QStringLiteral("System"));
+    QCOMPARE(dump(), before);  // shown, not written yet
+    session.click(QDialogButtonBox::Apply);
+    QCOMPARE(dump(), QStringLiteral("files/recent\tbm90ZXMudHh0\n"));
+}
+
+void PreferencesTest::applyIsEnabledWhileThereIsSomethingToWrite()
+{
+    Session session(m_file);
+    QPushButton* apply
+        = session.widget<QDialogButtonBox>("buttons")->button(QDialogButtonBox::Apply);
+    QVERIFY(!apply->isEnabled());
+    session.widget<QSpinBox>("autosaveMinutes")->setValue(15);
+    QVERIFY(apply->isEnabled());
+    session.click(QDialogButtonBox::Apply);
+    QVERIFY(!apply->isEnabled());
 }
 
 void PreferencesTest::aChangeMadeWithSettingsctlShowsInTheOpenDialog()
@@ -186,10 +195,8 @@ void PreferencesTest::aValueTypedWronglyShowsItsDefaultAndANote()
 void PreferencesTest::theWindowKeepsItsGeometryAndRecentFiles()
 {
     {
-        const auto storage = std::make_shared<QSettingsStorage>(m_file);
-        Settings settings(storage);
-        SettingsWatcher watcher(storage);
-        preferences::MainWindow window(settings, storage, watcher);
+        Settings settings(std::make_shared<QSettingsStorage>(m_file));
+        preferences::MainWindow window(settings);
         window.resize(640, 480);
         window.show();
         window.openFile(m_dir->filePath(QStringLiteral("a.txt")));

@@ -7,8 +7,8 @@
 #include <memory>
 
 // The preferences dialog driven as a user would, under Qt's offscreen platform: what the INI
-// file holds after OK, Apply, Cancel and Restore defaults (read back by settingsctl, another
-// process), and a change made with settingsctl while the dialog is open.
+// file holds after OK, Apply, Cancel and Restore defaults then Apply (read back by settingsctl,
+// another process), and a change made with settingsctl while the dialog is open.
 class PreferencesTest : public QObject {
     Q_OBJECT
 
@@ -17,7 +17,8 @@ private Q_SLOTS:
     void okWritesEveryField();
     void applyWritesAndKeepsTheDialogOpen();
     void cancelLeavesTheFileAsItWas();
-    void restoreDefaultsRemovesThePreferencesAlone();
+    void restoreDefaultsThenApplyRemovesThePreferencesAlone();
+    void applyIsEnabledWhileThereIsSomethingToWrite();
     void aChangeMadeWithSettingsctlShowsInTheOpenDialog();
     void aValueTypedWronglyShowsItsDefaultAndANote();
     void theWindowKeepsItsGeometryAndRecentFiles();

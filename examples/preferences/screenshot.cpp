@@ -6,7 +6,6 @@
 #include "Settings.h"
 
 #include <SettingsWrapper/QSettingsStorage.h>
-#include <SettingsWrapper/SettingsWatcher.h>
 
 #include <QApplication>
 #include <QPixmap>
@@ -28,13 +27,12 @@ int main(int argc, char** argv)
         const auto storage = std::make_shared<Zelkar::App::QSettingsStorage>(
             folder.filePath(QStringLiteral("preferences.ini")));
         preferences::Settings settings(storage);
-        settings.autosaveMinutes.forceSet(10);
-        settings.fontSize.forceSet(12.5);
-        settings.userName.forceSet(QString::fromUtf8("Zo\xc3\xab"));
-        settings.theme.forceSet(preferences::Theme::Dark);
-        Zelkar::App::SettingsWatcher watcher(storage);
+        settings.autosaveMinutes->set(10);
+        settings.fontSize->set(12.5);
+        settings.userName->set(QString::fromUtf8("Zo\xc3\xab"));
+        settings.theme->set(QStringLiteral("Dark"));
 
-        preferences::PreferencesDialog dialog(settings, storage, watcher);
+        preferences::PreferencesDialog dialog(settings);
         dialog.show();
         QApplication::processEvents();
         if (!dialog.grab().save(QString::fromLocal8Bit(argv[1]), "PNG")) {
