@@ -14,11 +14,14 @@ file(REMOVE_RECURSE ${WORK_DIR})
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 
 # Each library installs the headers of its own file set; a public header that belongs to none
-# would be missing from the package.
+# would be missing from the package. OMITTED_HEADERS (comma-separated) are those of libraries
+# that the build leaves out.
+string(REPLACE "," ";" omitted "${OMITTED_HEADERS}")
 foreach(header_dir IN ITEMS ${SOURCE_DIR}/include ${SOURCE_DIR}/zqtutil/include)
     file(GLOB_RECURSE headers RELATIVE ${header_dir} ${header_dir}/*.h)
     foreach(header IN LISTS headers)
-        if(NOT EXISTS ${prefix}/${INCLUDEDIR}/${header})
+        list(FIND omitted ${header} omitted_at)
+        if(omitted_at EQUAL -1 AND NOT EXISTS ${prefix}/${INCLUDEDIR}/${header})
             message(FATAL_ERROR "the public header ${header} is not installed: add it to its "
                 "library's HEADERS file set")
         endif()
