@@ -54,6 +54,20 @@ inline bool readAll(int fd, std::string& into)
 
 }  // namespace detail
 
+/// Whether the system gives this process a pseudo-terminal (a user-mode emulator, as the
+/// s390x run uses, may not).
+inline bool pseudoTerminalWorks()
+{
+    int master = -1;
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+        return false;
+    }
+    close(master);
+    close(slave);
+    return true;
+}
+
 /// Runs settingsctl with `arguments`, its standard output a terminal: Result::out is what the
 /// terminal received, byte for byte (no "\n" made "\r\n").
 inline Result runOnTerminal(const Arguments& arguments, const Typed& typed = {})

@@ -24,6 +24,10 @@ protected:
     {
 #ifndef SETTINGSCTL_TEST_HAS_PTY
         GTEST_SKIP() << "needs a pseudo-terminal from <pty.h> (openpty), which this system lacks";
+#else
+        if (!tool::pseudoTerminalWorks()) {
+            GTEST_SKIP() << "openpty fails here (under a user-mode emulator, for one)";
+        }
 #endif
     }
 
