@@ -8,7 +8,11 @@ include(GenerateExportHeader)
 #     EXPORT_MACRO <BASE>       the export header's macros: <BASE>_EXPORT, <BASE>_NO_EXPORT, ...
 #     EXPORT_HEADER <path>      the generated export header, as the library's headers include it
 #     HEADER_DIR <dir>          the folder that its public headers are included from
-#     VERSION_SCRIPT <file>)    the symbols that its dynamic symbol table holds (ELF)
+#     VERSION_SCRIPT <file>     the symbols that its dynamic symbol table holds (ELF)
+#     [COMPONENT])              installed with an export file of its own,
+#                               <Package><name>Targets.cmake, which the package loads for
+#                               find_package(... COMPONENTS <name>) only, so that a library
+#                               that needs more of Qt (Widgets, Qml) asks for it only there
 #
 # A shared library with a SONAME version whose dynamic symbol table holds its own exported
 # members and nothing else, that resolves every symbol when it is linked and finds the project's
@@ -19,7 +23,7 @@ include(GenerateExportHeader)
 # HEADERS file set by the caller (target_sources(<target> PUBLIC FILE_SET HEADERS FILES ...))
 # and installed with it; its sources with target_sources(<target> PRIVATE ...).
 function(settingswrapper_add_library target)
-    cmake_parse_arguments(PARSE_ARGV 1 arg ""
+    cmake_parse_arguments(PARSE_ARGV 1 arg "COMPONENT"
         "EXPORT_NAME;EXPORT_MACRO;EXPORT_HEADER;HEADER_DIR;VERSION_SCRIPT" "")
 
     add_library(${target} SHARED)
@@ -64,13 +68,23 @@ function(settingswrapper_add_library target)
     endif()
 
     if(SETTINGSWRAPPER_INSTALL)
+        set(export_set SettingsWrapperTargets)
+        if(arg_COMPONENT)
+            set(export_set SettingsWrapper${arg_EXPORT_NAME}Targets)
+        endif()
         install(TARGETS ${target}
-            EXPORT SettingsWrapperTargets
+            EXPORT ${export_set}
             RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
             LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
             ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
             FILE_SET HEADERS
                 DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}${SETTINGSWRAPPER_INCLUDE_SUBDIR})
+        if(arg_COMPONENT)
+            install(EXPORT ${export_set}
+                NAMESPACE ${SETTINGSWRAPPER_PACKAGE_NAME}::
+                FILE ${SETTINGSWRAPPER_PACKAGE_NAME}${arg_EXPORT_NAME}Targets.cmake
+                DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/${SETTINGSWRAPPER_PACKAGE_NAME})
+        endif()
     endif()
 endfunction()
 
