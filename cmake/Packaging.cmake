@@ -26,6 +26,10 @@ if(NOT PROJECT_IS_TOP_LEVEL)
 endif()
 
 set(CPACK_GENERATOR DEB)
+# The package holds what needs Qt Core alone (the libraries, settingsctl, the CMake package):
+# the Widgets binder and the QML module (install components Widgets and Qml) would make every
+# user of the tool install Qt GUI; `cmake --install` installs them.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};Unspecified;/")
 set(CPACK_PACKAGE_NAME settingswrapper${SETTINGSWRAPPER_PKG_CONFIG_SUFFIX})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${SETTINGSWRAPPER_DESCRIPTION}")
 if(SETTINGSWRAPPER_QT_MAJOR_VERSION STREQUAL "5")

@@ -9,10 +9,11 @@ include(GenerateExportHeader)
 #     EXPORT_HEADER <path>      the generated export header, as the library's headers include it
 #     HEADER_DIR <dir>          the folder that its public headers are included from
 #     VERSION_SCRIPT <file>     the symbols that its dynamic symbol table holds (ELF)
-#     [COMPONENT])              installed with an export file of its own,
-#                               <Package><name>Targets.cmake, which the package loads for
-#                               find_package(... COMPONENTS <name>) only, so that a library
-#                               that needs more of Qt (Widgets, Qml) asks for it only there
+#     [COMPONENT])              installed as the install component <name>, with an export file
+#                               of its own, <Package><name>Targets.cmake, which the package
+#                               loads for find_package(... COMPONENTS <name>) only, so that a
+#                               library that needs more of Qt (Widgets, Qml) asks for it only
+#                               there; the Debian package leaves such components out
 #
 # A shared library with a SONAME version whose dynamic symbol table holds its own exported
 # members and nothing else, that resolves every symbol when it is linked and finds the project's
@@ -69,11 +70,14 @@ function(settingswrapper_add_library target)
 
     if(SETTINGSWRAPPER_INSTALL)
         set(export_set SettingsWrapperTargets)
+        set(component Unspecified)
         if(arg_COMPONENT)
             set(export_set SettingsWrapper${arg_EXPORT_NAME}Targets)
+            set(component ${arg_EXPORT_NAME})
         endif()
         install(TARGETS ${target}
             EXPORT ${export_set}
+            COMPONENT ${component}
             RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
             LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
             ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -81,6 +85,7 @@ function(settingswrapper_add_library target)
                 DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}${SETTINGSWRAPPER_INCLUDE_SUBDIR})
         if(arg_COMPONENT)
             install(EXPORT ${export_set}
+                COMPONENT ${component}
                 NAMESPACE ${SETTINGSWRAPPER_PACKAGE_NAME}::
                 FILE ${SETTINGSWRAPPER_PACKAGE_NAME}${arg_EXPORT_NAME}Targets.cmake
                 DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/${SETTINGSWRAPPER_PACKAGE_NAME})
