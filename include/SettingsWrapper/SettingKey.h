@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -13,7 +14,8 @@ namespace Zelkar::App {
 /// too), a `QLatin1String`, a `std::string`, a `const char*` or a string literal. Narrow text
 /// is taken as UTF-8; a `QString` is converted to UTF-8 and a `QLatin1String` goes through its
 /// characters (Latin-1 `é` becomes the two bytes of its UTF-8). The wrapper keeps the key as
-/// this UTF-8 text. A null pointer is no key.
+/// this UTF-8 text. A null pointer is no key: a null `const char*` throws
+/// std::invalid_argument (a std::logic_error), a literal `nullptr` does not compile.
 ///
 /// Each form has a constructor of its own, so a literal is never ambiguous, whether or not
 /// `QT_NO_CAST_FROM_ASCII` is defined.
@@ -21,7 +23,7 @@ namespace Zelkar::App {
 /// Throws std::bad_alloc when memory runs out.
 class SettingKey {
 public:
-    SettingKey(const char* utf8) : m_utf8(utf8) {}
+    SettingKey(const char* utf8) : m_utf8(nonNull(utf8)) {}
     SettingKey(std::string utf8) : m_utf8(std::move(utf8)) {}
     SettingKey(const QString& key)
     {
@@ -48,6 +50,14 @@ public:
     std::string utf8() && { return std::move(m_utf8); }
 
 private:
+    static const char* nonNull(const char* utf8)
+    {
+        if (utf8 == nullptr) {
+            throw std::invalid_argument("SettingKey: a null pointer is no key");
+        }
+        return utf8;
+    }
+
     std::string m_utf8;
 };
 

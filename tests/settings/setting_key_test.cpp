@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 
@@ -68,6 +69,14 @@ TEST(SettingKey, TheWrapperKeepsTheKeyAsUtf8)
               "e");
     const SettingsWrapper<bool> latin1(storage, QLatin1String("\xff"));
     EXPECT_EQ(latin1.key(), "\xc3\xbf");
+}
+
+// A null pointer names no key: refused before anything reaches the backend.
+TEST(SettingKey, ANullPointerIsRefused)
+{
+    const auto storage = RecordingStorage::create();
+    const char* const none = nullptr;
+    EXPECT_THROW(SettingsWrapper<bool>(storage, none), std::invalid_argument);
 }
 
 }  // namespace
