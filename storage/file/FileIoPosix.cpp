@@ -167,7 +167,9 @@ void syncFolder(const QByteArray& folder)
 {
     const Descriptor descriptor(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!descriptor.valid()) {
-        fail("its folder cannot be opened to sync it: " + systemError(errno));
+        // A folder the user may write but not read (a drop box) cannot be opened to sync it;
+        // the new file is in place, as durable as the filesystem makes a rename by itself.
+        return;
     }
     if (::fsync(descriptor.get()) != 0 && errno != EINVAL && errno != EROFS) {
         fail("its folder cannot be synced: " + systemError(errno));

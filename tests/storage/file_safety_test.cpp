@@ -440,6 +440,24 @@ TEST_F(FileSafetyTest, AWriteChangesNoFileThatAnotherUserPutInASharedFolder)
     EXPECT_EQ(contentOf(file), "[General]\nplanted=1\n");
 }
 
+TEST_F(FileSafetyTest, AFolderThatTheUserMayWriteButNotReadStillTakesTheWrite)
+{
+    requireOtherUsers();
+    if (IsSkipped()) {
+        return;
+    }
+    // A drop box: the folder cannot be opened to sync it after the rename.
+    const QString box = path(QStringLiteral("box"));
+    ASSERT_TRUE(QDir().mkpath(box));
+    ASSERT_EQ(::chown(local(box).constData(), victim, victim), 0);
+    ASSERT_EQ(::chmod(local(box).constData(), 0300), 0);
+    const QString file = box + QStringLiteral("/settings.ini");
+    const ProbeResult result = runProbeAs(victim, {QStringLiteral("set-and-sync"), file});
+    ASSERT_TRUE(result.ran) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(contentOf(file), "[General]\nwritten%20by%20the%20probe=1\n");
+}
+
 // The order of the system calls of one write, as strace shows them: the new file made with
 // its final mode, its data synced, the rename, and the folder synced after it.
 TEST_F(FileSafetyTest, AWriteSyncsTheDataBeforeTheRenameAndTheFolderAfterIt)
