@@ -57,7 +57,11 @@ std::optional<QByteArray> readSettingsFile(const QString& fileName)
         }
         fail(QString::fromStdString(readErrorReason(fileName)));
     }
-    QByteArray text = file.read(maxSettingsFileSize + 1);
+    if (file.size() > maxSettingsFileSize) {
+        throw FileRefused("it is larger than " + sizeLimitText());
+    }
+    // readAll(), not read(limit): QIODevice::read(n) allocates n bytes at once.
+    QByteArray text = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         fail(file.errorString());
     }

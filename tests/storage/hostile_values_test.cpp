@@ -159,7 +159,10 @@ QByteArray hostileFileText(const QString& scratch)
     }
     QByteArray text = file.readAll();
     const auto hostile = text.indexOf("[hostile]");
-    const auto end = text.indexOf("\n[", hostile);
+    // The last section (as where Qt writes sections in the order they were set, on Windows)
+    // runs to the end.
+    const auto next = text.indexOf("\n[", hostile);
+    const auto end = next < 0 ? text.size() : next;
     QByteArray section = text.mid(hostile, end - hostile);
     section.replace("@ByteArray(", "@Variant(");
     return text.left(hostile) + section + text.mid(end);

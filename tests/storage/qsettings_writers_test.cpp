@@ -304,12 +304,19 @@ TEST_F(WritersTest, WritersBesidePlainQSettingsLoseNoKey)
         {probePath, "also_ours"},
         {plainQSettingsPath, "plain"},
     };
+    // The test is of lost keys, not of waits: three writers in turn, each syncing after every
+    // key, can keep one waiting for the lock longer than the default timeout on a slow host
+    // (Windows under wine on two cores).
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("SETTINGSWRAPPER_PROBE_LOCK_TIMEOUT_MS"),
+                       QStringLiteral("120000"));
     std::vector<std::unique_ptr<QProcess>> running;
     for (const Writer& writer : writers) {
         running.push_back(std::make_unique<QProcess>());
         startProgram(*running.back(), writer.program,
                      {QStringLiteral("write-keys"), path, QString::fromUtf8(writer.prefix),
-                      QString::number(keysEach)});
+                      QString::number(keysEach)},
+                     environment);
     }
     for (std::size_t i = 0; i < running.size(); ++i) {
         const Outcome outcome = finish(*running[i], 4 * processTimeoutMs);
